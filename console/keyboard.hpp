@@ -1,0 +1,115 @@
+#pragma once
+// The keyboard: every key press is sorted the moment it arrives (break request, arrow-key event,
+// type-ahead buffer); events are delivered one per check point; keys are polled; one line of
+// numeric entry is edited and converted.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/clock.hpp"
+#include "console/screen.hpp"
+
+namespace console {
+
+// An ordinary key gives a character code (1..255); a special key its PC key code.
+struct Keystroke {
+    bool special = false;
+    std::uint8_t code = 0;
+
+    static Keystroke character(std::uint8_t c) { return {false, c}; }
+    static Keystroke key(std::uint8_t code) { return {true, code}; }
+    bool operator==(const Keystroke&) const = default;
+};
+
+namespace key_code {
+inline constexpr std::uint8_t up = 72;
+inline constexpr std::uint8_t left = 75;
+inline constexpr std::uint8_t right = 77;
+inline constexpr std::uint8_t down = 80;
+inline constexpr std::uint8_t f1 = 59;  // F1..F10 are 59..68
+inline constexpr std::uint8_t enter = 13;
+inline constexpr std::uint8_t backspace = 8;
+inline constexpr std::uint8_t ctrl_c = 3;
+}  // namespace key_code
+
+enum class ArrowKey { Up = 0, Left = 1, Right = 2, Down = 3 };
+
+// Result of converting a line entry to a 16-bit integer.
+struct Conversion {
+    enum class Status { Ok, Redo, Overflow };
+    Status status = Status::Ok;
+    std::int16_t value = 0;
+    bool operator==(const Conversion&) const = default;
+};
+Conversion convert_entry(std::string_view entry);
+
+class Keyboard {
+public:
+    static constexpr std::size_t type_ahead_capacity = 15;
+    static constexpr std::size_t max_entry_length = 255;
+
+    Keyboard(Screen& screen, Timebase& timebase);
+
+    // --- Inbox: called from any thread as keys arrive. ---
+    void press(Keystroke k);
+    // Ctrl-Break (Ctrl-C in the terminal, or SIGINT).
+    void request_break();
+
+    // --- Game side. ---
+    void key_event_on(ArrowKey key);
+    void bind_key_event(ArrowKey key, std::function<void()> handler);
+    // A check point: runs at most one waiting handler; one atomic load when nothing waits.
+    void deliver_key_event() {
+        if (!event_waiting_.load(std::memory_order_acquire)) return;
+        deliver_slow();
+    }
+    // "" when nothing waits; a one-character text for an ordinary key (code 3 for a break
+    // request); "\0" followed by the key code for a special key.
+    std::string poll_key();
+    // Writes "? ", edits one entry, converts it; asks again until it converts.
+    std::int16_t input_integer();
+
+    bool break_requested() const { return break_.load(std::memory_order_acquire); }
+    // Takes the break request: true (and cleared) when one was pending.
+    bool take_break() { return break_.exchange(false, std::memory_order_acq_rel); }
+    // Runs on every break request, on the thread that made it (the sound stops at once there).
+    void add_break_listener(std::function<void()> listener);
+    // Whether a key (of any kind) or a break request waits: the line editor's and the
+    // question's waits end on it.
+    bool anything_waiting() const;
+
+    // At program end: all four events off.
+    void release();
+
+private:
+    void deliver_slow();
+    void sort_press(Keystroke k);  // caller holds mutex_
+    std::optional<Keystroke> take_keystroke();
+    std::string edit_entry();
+
+    struct Event {
+        bool on = false;
+        bool pending = false;
+        std::function<void()> handler;
+    };
+
+    Screen& screen_;
+    Timebase& timebase_;
+    mutable std::mutex mutex_;
+    std::array<Event, 4> events_{};
+    std::deque<ArrowKey> event_queue_;
+    std::deque<Keystroke> type_ahead_;
+    std::atomic<bool> event_waiting_{false};
+    std::atomic<bool> break_{false};
+    std::vector<std::function<void()>> break_listeners_;
+};
+
+}  // namespace console

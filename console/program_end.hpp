@@ -1,0 +1,39 @@
+#pragma once
+// The one way the console services end the program: an exception carrying the message that the
+// program's last line shows ("*Break*", "Illegal function call", "Type mismatch", "Overflow").
+// Thrown by the services, never caught by the game, caught once in app/.
+
+#include <stdexcept>
+#include <string>
+
+namespace console {
+
+class ProgramEnd : public std::runtime_error {
+public:
+    enum class Kind {
+        Break,  // the player asked to stop: a normal end
+        Error,  // a run-time error
+    };
+
+    ProgramEnd(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+
+    Kind kind() const { return kind_; }
+    std::string message() const { return what(); }
+    int exit_status() const { return kind_ == Kind::Break ? 0 : 1; }
+
+private:
+    Kind kind_;
+};
+
+inline constexpr const char* kBreakMessage = "*Break*";
+inline constexpr const char* kIllegalFunctionCall = "Illegal function call";
+inline constexpr const char* kTypeMismatch = "Type mismatch";
+inline constexpr const char* kOverflow = "Overflow";
+
+[[noreturn]] inline void end_with_break() { throw ProgramEnd(ProgramEnd::Kind::Break, kBreakMessage); }
+[[noreturn]] inline void illegal_function_call() {
+    throw ProgramEnd(ProgramEnd::Kind::Error, kIllegalFunctionCall);
+}
+[[noreturn]] inline void type_mismatch() { throw ProgramEnd(ProgramEnd::Kind::Error, kTypeMismatch); }
+
+}  // namespace console

@@ -1,0 +1,18 @@
+#pragma once
+// The actor table: filling it at a new game, the resets after a lost life and after an eaten
+// chaser, and drawing and restoring an actor's cell.
+
+#include "game/game.hpp"
+
+namespace game {
+
+void init_actors(Game& g);
+void reset_after_death(Game& g);
+void reset_eaten(Game& g, int i);
+
+// Draws actor i at `cell` in its colour (GREY on black set again at once).
+void draw_actor(Game& g, int i, Cell cell);
+// Writes actor i's under glyph at its own cell, in the current colour (GREY).
+void restore_cell(Game& g, int i);
+
+}  // namespace game
