@@ -77,6 +77,8 @@ public:
     // Writes "? ", edits one entry, converts it; asks again until it converts.
     std::int16_t input_integer();
 
+    // Whether an arrow-key event waits for delivery.
+    bool event_waiting() const { return event_waiting_.load(std::memory_order_acquire); }
     bool break_requested() const { return break_.load(std::memory_order_acquire); }
     // Takes the break request: true (and cleared) when one was pending.
     bool take_break() { return break_.exchange(false, std::memory_order_acq_rel); }

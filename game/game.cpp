@@ -1,0 +1,9 @@
+#include "game/game.hpp"
+
+#include "game/cues.hpp"
+
+namespace game {
+
+Game::Game(console::Console& console) : con(console), cues(make_cues(console.sound)) {}
+
+}  // namespace game
