@@ -1,0 +1,169 @@
+#include "tests/support/screen_player.hpp"
+
+#include <array>
+#include <deque>
+
+namespace testing_support {
+
+namespace {
+
+using console::ArrowKey;
+using game::Cell;
+
+constexpr int first_row = 2;
+constexpr int last_row = 23;
+constexpr int board_cols = 40;
+constexpr int tunnel_row = 12;
+
+struct Step {
+    ArrowKey key;
+    int drow;
+    int dcol;
+};
+constexpr std::array<Step, 4> steps{{{ArrowKey::Up, -1, 0},
+                                     {ArrowKey::Left, 0, -1},
+                                     {ArrowKey::Right, 0, 1},
+                                     {ArrowKey::Down, 1, 0}}};
+
+std::uint8_t glyph_at(const console::Screen& s, int row, int col) {
+    return s.cell(row, game::key_column(col)).glyph;
+}
+
+bool is_chaser(std::uint8_t g) { return g >= console::glyph::heart && g <= console::glyph::spade; }
+
+// What one person sees of the board: which cells can be walked and where things are.
+struct View {
+    explicit View(const console::Screen& s) : screen(s) {}
+    const console::Screen& screen;
+
+    bool inside(int r, int c) const { return r >= first_row && r <= last_row && c >= 0 && c < board_cols; }
+    std::uint8_t glyph(int r, int c) const { return glyph_at(screen, r, c); }
+    bool grey_chaser(int r, int c) const {
+        return is_chaser(glyph(r, c)) && screen.cell(r, game::key_column(c)).attribute <= 7;
+    }
+    bool frightened_chaser(int r, int c) const {
+        return is_chaser(glyph(r, c)) && screen.cell(r, game::key_column(c)).attribute > 7;
+    }
+    // The cell one step away, following the tunnel's wrap; nullopt for a wall.
+    std::optional<Cell> neighbour(Cell from, const Step& st) const {
+        int r = from.row + st.drow;
+        int c = from.col + st.dcol;
+        if (!inside(r, c)) return std::nullopt;
+        std::uint8_t g = glyph(r, c);
+        if (r == tunnel_row && g == console::glyph::tunnel) {
+            c = 39 - from.col;
+            g = glyph(r, c);
+            if (g != console::glyph::blank && g != console::glyph::dot) return std::nullopt;
+        }
+        if (g == console::glyph::blank || g == console::glyph::dot || is_chaser(g) ||
+            g == console::glyph::player) {
+            return Cell{static_cast<std::int16_t>(r), static_cast<std::int16_t>(c)};
+        }
+        return std::nullopt;
+    }
+};
+
+using Grid = std::array<std::array<int, board_cols>, 26>;
+
+// Walking distance from every grey chaser.
+Grid danger_map(const View& v) {
+    Grid d{};
+    for (auto& row : d) row.fill(1000);
+    std::deque<Cell> q;
+    for (int r = first_row; r <= last_row; ++r)
+        for (int c = 0; c < board_cols; ++c)
+            if (v.grey_chaser(r, c)) {
+                d[r][c] = 0;
+                q.push_back({static_cast<std::int16_t>(r), static_cast<std::int16_t>(c)});
+            }
+    while (!q.empty()) {
+        const Cell cur = q.front();
+        q.pop_front();
+        for (const Step& st : steps) {
+            auto n = v.neighbour(cur, st);
+            if (n && d[n->row][n->col] > d[cur.row][cur.col] + 1) {
+                d[n->row][n->col] = d[cur.row][cur.col] + 1;
+                q.push_back(*n);
+            }
+        }
+    }
+    return d;
+}
+
+}  // namespace
+
+ScreenPlayer::ScreenPlayer(console::SimConsole& sim, Style style, std::uint32_t seed)
+    : sim_(sim), style_(style), rng_(seed) {}
+
+std::optional<Cell> ScreenPlayer::find_player(const console::Screen& screen) {
+    for (int r = first_row; r <= last_row; ++r)
+        for (int c = 0; c < board_cols; ++c)
+            if (glyph_at(screen, r, c) == console::glyph::player)
+                return Cell{static_cast<std::int16_t>(r), static_cast<std::int16_t>(c)};
+    return std::nullopt;
+}
+
+void ScreenPlayer::press(ArrowKey key) {
+    static constexpr std::array<std::uint8_t, 4> codes{console::key_code::up, console::key_code::left,
+                                                       console::key_code::right, console::key_code::down};
+    sim_.press(console::Keystroke::key(codes[static_cast<int>(key)]));
+    last_ = key;
+}
+
+void ScreenPlayer::look() {
+    if (style_ == Style::random) {
+        if (sim_.timebase.now() < next_random_press_) return;
+        std::uniform_int_distribution<int> pick(0, 3);
+        std::uniform_int_distribution<int> gap_ms(50, 1500);
+        press(static_cast<ArrowKey>(pick(rng_)));
+        next_random_press_ = sim_.timebase.now() + std::chrono::milliseconds(gap_ms(rng_));
+        return;
+    }
+    const auto at = find_player(sim_.console.screen);
+    if (!at) return;
+    if (auto key = greedy_choice(*at); key && key != last_) press(*key);
+}
+
+std::optional<ArrowKey> ScreenPlayer::greedy_choice(Cell from) {
+    const View v(sim_.console.screen);
+    const Grid danger = danger_map(v);
+    constexpr int keep_clear = 3;
+
+    // Breadth-first search over safe cells; the first step of the way to the nearest prize.
+    Grid seen{};
+    std::deque<std::pair<Cell, int>> q;  // cell, index of the first step
+    seen[from.row][from.col] = 1;
+    for (int i = 0; i < 4; ++i) {
+        auto n = v.neighbour(from, steps[i]);
+        if (!n || seen[n->row][n->col] || danger[n->row][n->col] < keep_clear) continue;
+        if (v.grey_chaser(n->row, n->col)) continue;
+        seen[n->row][n->col] = 1;
+        q.push_back({*n, i});
+    }
+    while (!q.empty()) {
+        auto [cur, first] = q.front();
+        q.pop_front();
+        const std::uint8_t g = v.glyph(cur.row, cur.col);
+        if (g == console::glyph::dot || v.frightened_chaser(cur.row, cur.col)) return steps[first].key;
+        for (const Step& st : steps) {
+            auto n = v.neighbour(cur, st);
+            if (!n || seen[n->row][n->col] || danger[n->row][n->col] < keep_clear) continue;
+            seen[n->row][n->col] = 1;
+            q.push_back({*n, first});
+        }
+    }
+    // No safe way to anything: step to the neighbour farthest from the grey chasers.
+    std::optional<ArrowKey> best;
+    int best_distance = -1;
+    for (const Step& st : steps) {
+        auto n = v.neighbour(from, st);
+        if (!n || v.grey_chaser(n->row, n->col)) continue;
+        if (danger[n->row][n->col] > best_distance) {
+            best_distance = danger[n->row][n->col];
+            best = st.key;
+        }
+    }
+    return best;
+}
+
+}  // namespace testing_support
