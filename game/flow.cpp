@@ -92,7 +92,7 @@ void delay_loop(Game& g) {
     if (g.speed >= 1) g.con.idle_counts(g.speed);
 }
 
-Outcome main_loop(Game& g) {
+Outcome main_loop(Game& g, const std::function<void()>& after_pass) {
     for (;;) {
         delay_loop(g);
         if (const Outcome o = player_step(g); o != Outcome::playing) return o;
@@ -103,6 +103,7 @@ Outcome main_loop(Game& g) {
         for (int k = 0; k < series; ++k) {
             if (const Outcome o = chaser_step(g); o != Outcome::playing) return o;
         }
+        if (after_pass) after_pass();
     }
 }
 

@@ -2,6 +2,7 @@
 // Program flow: the delay-count question, new games, the main loop, the win sequence and the
 // play-again question.
 
+#include <functional>
 #include <string>
 
 #include "game/game.hpp"
@@ -13,7 +14,8 @@ namespace game {
 std::string run_program(console::Console& con);
 
 void new_game(Game& g);
-Outcome main_loop(Game& g);
+// `after_pass`, when given, runs after every pass that leaves the game going (soak checks).
+Outcome main_loop(Game& g, const std::function<void()>& after_pass = nullptr);
 void delay_loop(Game& g);
 void win_sequence(Game& g);
 // Returns true for another game; false after "n" (the farewell is on the Screen).

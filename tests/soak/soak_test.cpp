@@ -1,0 +1,104 @@
+// A long soak on the simulated console: a thousand games by scripted players, with the game's
+// bookkeeping checked against the Screen after every pass of the main loop.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "game/flow.hpp"
+#include "game/playfield.hpp"
+#include "tests/support/game_run.hpp"
+#include "tests/support/screen_player.hpp"
+
+namespace {
+
+using testing_support::ScreenPlayer;
+
+constexpr int games = 1000;
+
+bool is_wall(std::uint8_t g) {
+    return g != console::glyph::blank && g != console::glyph::dot;
+}
+
+class Soak {
+public:
+    explicit Soak(game::Game& g) : g_(g), s_(g.con.screen) {}
+
+    // The playfield as drawn, before anybody moves.
+    void remember_walls() { drawn_ = s_.snapshot(); }
+
+    // Every invariant that must hold between two passes; returns the first broken one.
+    std::string check() const {
+        int dots_on_screen = 0;
+        for (int r = game::first_maze_row; r <= game::last_maze_row; ++r)
+            for (int c = 0; c < 40; ++c) dots_on_screen += s_.cell(r, game::key_column(c)).glyph == console::glyph::dot;
+        int dots_under = 0;
+        for (int i = game::first_chaser; i <= game::last_chaser; ++i) dots_under += g_.actors[i].under == console::glyph::dot;
+        if (dots_on_screen + dots_under != g_.dots_left)
+            return "dots on screen " + std::to_string(dots_on_screen) + " + under chasers " +
+                   std::to_string(dots_under) + " != dots_left " + std::to_string(g_.dots_left);
+        if (testing_support::dots_shown(s_) != g_.dots_left)
+            return "row 25 shows " + testing_support::row_text(s_, 25, 1, 9) + " for " + std::to_string(g_.dots_left);
+        for (int c = 15; c <= 17; ++c) {
+            const bool face = s_.cell(25, c).glyph == console::glyph::player;
+            if (face != (c - 15 < g_.lives)) return "lives field wrong for " + std::to_string(g_.lives) + " lives";
+        }
+        for (int i = game::player_index; i <= game::last_chaser; ++i) {
+            const auto& a = g_.actors[i];
+            if (a.row < 2 || a.row > 23 || a.col < 1 || a.col > 38)
+                return "actor " + std::to_string(i) + " at " + std::to_string(a.row) + "," + std::to_string(a.col);
+        }
+        for (int r = 1; r <= 24; ++r) {
+            for (int c = 1; c <= 79; ++c) {
+                const auto& was = drawn_.at(r, c);
+                if (is_wall(was.glyph) && !(s_.cell(r, c) == was))
+                    return "wall changed at " + std::to_string(r) + "," + std::to_string(c);
+            }
+            if (s_.cell(r, 80).glyph != console::glyph::blank) return "column 80 written on row " + std::to_string(r);
+        }
+        return {};
+    }
+
+private:
+    game::Game& g_;
+    console::Screen& s_;
+    console::ScreenSnapshot drawn_;
+};
+
+TEST(Soak, AThousandGamesKeepTheScreenAndTheBookkeepingInStep) {
+    int count = games;
+    if (const char* env = std::getenv("DOTVORE_SOAK_GAMES")) count = std::atoi(env);
+    console::SimConsole sim;
+    game::Game g(sim.console);
+    g.speed = 0;  // the sound paces the game, as at the fastest setting
+    ScreenPlayer greedy(sim, ScreenPlayer::Style::greedy, 7);
+    ScreenPlayer random(sim, ScreenPlayer::Style::random, 11);
+
+    int won = 0;
+    int lost = 0;
+    long passes = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int n = 0; n < count; ++n) {
+        game::new_game(g);
+        Soak soak(g);
+        soak.remember_walls();
+        ScreenPlayer& player = n % 2 == 0 ? greedy : random;
+        std::string broken;
+        const game::Outcome o = game::main_loop(g, [&] {
+            ++passes;
+            if (broken.empty()) broken = soak.check();
+            player.look();
+        });
+        ASSERT_EQ(broken, "") << "game " << n;
+        (o == game::Outcome::won ? won : lost)++;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("soak: %d games (%d won, %d lost), %ld passes in %.1f s: %.1f games per second\n", count, won,
+                lost, passes, seconds, count / seconds);
+    EXPECT_EQ(won + lost, count);
+}
+
+}  // namespace
