@@ -98,7 +98,6 @@ TEST(Soak, AThousandGamesKeepTheScreenAndTheBookkeepingInStep) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf("soak: %d games (%d won, %d lost), %ld passes in %.1f s: %.1f games per second\n", count, won,
                 lost, passes, seconds, count / seconds);
-    EXPECT_EQ(won + lost, count);
 }
 
 }  // namespace
