@@ -1,0 +1,97 @@
+// One game set up for real, then single passes of the main loop with the clock and the actors
+// arranged by the test: the chaser series and the new game's set-up.
+
+#include <gtest/gtest.h>
+
+#include "game/actors.hpp"
+#include "game/flow.hpp"
+#include "game/player.hpp"
+#include "game/playfield.hpp"
+#include "tests/support/game_run.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using game::Outcome;
+
+struct PassOver {};
+
+class MainLoopPass : public ::testing::Test {
+protected:
+    MainLoopPass() : sim({10, 30, 0, 0}), g(sim.console) {
+        game::new_game(g);
+        EXPECT_EQ(game::player_step(g), Outcome::playing);  // draws the player at its start cell
+    }
+
+    // Runs exactly one pass of the main loop.
+    void one_pass() {
+        EXPECT_THROW(game::main_loop(g, [] { throw PassOver{}; }), PassOver);
+    }
+
+    void frighten_all(std::int16_t fright) {
+        for (int i = game::first_chaser; i <= game::last_chaser; ++i) g.actors[i].fright = fright;
+    }
+
+    console::SimConsole sim;
+    game::Game g;
+};
+
+TEST_F(MainLoopPass, NewGameSetsUpAFreshGame) {
+    EXPECT_EQ(g.lives, 3);
+    EXPECT_EQ(g.dots_left, 468);
+    EXPECT_EQ(testing_support::dots_shown(sim.console.screen), 468);
+    EXPECT_EQ(testing_support::lives_shown(sim.console.screen), 3);
+    // The intro's 120 positions last at least 35 ms each before the playfield is drawn.
+    EXPECT_GE(sim.timebase.now(), 120 * 35ms);
+    // The key events are on and bound: an Up press is delivered to the player's handler.
+    sim.press(console::Keystroke::key(console::key_code::up));
+    sim.console.keyboard.deliver_key_event();
+    EXPECT_EQ(g.player().want_drow, -1);
+    EXPECT_EQ(g.player().want_dcol, 0);
+}
+
+TEST_F(MainLoopPass, TheSeriesLengthFollowsTheClock) {
+    struct Case {
+        int elapsed;
+        int steps;
+    };
+    for (const Case c : {Case{0, 1}, Case{180, 1}, Case{181, 2}, Case{361, 3}}) {
+        g.pace_origin = static_cast<std::int16_t>(sim.console.clock.clock_reading() - c.elapsed);
+        frighten_all(100);
+        one_pass();
+        for (int i = game::first_chaser; i <= game::last_chaser; ++i)
+            EXPECT_EQ(g.actors[i].fright, 100 - c.steps) << "elapsed " << c.elapsed << " chaser " << i;
+    }
+}
+
+TEST_F(MainLoopPass, AReadingAcrossAnHourChangeGivesOneStep) {
+    sim.timebase.set_time_of_day({10, 59, 59, 0});
+    g.pace_origin = sim.console.clock.clock_reading();
+    ASSERT_EQ(g.pace_origin, 7199);
+    sim.timebase.set_time_of_day({11, 0, 0, 0});
+    ASSERT_EQ(sim.console.clock.clock_reading(), 3960);
+    frighten_all(100);
+    one_pass();
+    EXPECT_EQ(g.actors[game::last_chaser].fright, 99);
+}
+
+TEST_F(MainLoopPass, AMeetingInTheFirstOfThreeStepsLeavesTwoToRun) {
+    // The heart stands left of the player, grey, on a dot, heading right: its straight-on step
+    // is the catch.
+    auto& heart = g.actors[game::first_chaser];
+    heart.row = 19;
+    heart.col = 18;
+    heart.under = console::glyph::dot;
+    heart.drow = 0;
+    heart.dcol = 1;
+    game::draw_actor(g, game::first_chaser, {19, 18});
+    frighten_all(50);
+    heart.colour = console::GREY;
+    g.pace_origin = static_cast<std::int16_t>(sim.console.clock.clock_reading() - 361);
+    one_pass();
+    EXPECT_EQ(g.lives, 2);
+    // The death reset every fright to 0; the two remaining steps of the series counted it down.
+    for (int i = game::first_chaser; i <= game::last_chaser; ++i) EXPECT_EQ(g.actors[i].fright, -2) << i;
+}
+
+}  // namespace
