@@ -1,0 +1,65 @@
+#include "console/terminal/frame.hpp"
+
+#include <algorithm>
+
+#include "console/terminal/cp437.hpp"
+
+namespace console::terminal {
+
+bool blink_shown_at(Duration now) {
+    if (now < Duration::zero()) now = -now;
+    return (now / blink_half_period) % 2 == 0;
+}
+
+ShownCell shown_cell(ScreenCell cell, bool blink_shown) {
+    ShownCell s;
+    s.fg = cell.attribute & 0x0F;
+    s.bg = (cell.attribute >> 4) & 0x07;
+    const bool hidden = (cell.attribute & 0x80) != 0 && !blink_shown;
+    s.picture = hidden ? U' ' : cp437_to_unicode(cell.glyph);
+    return s;
+}
+
+Frame FrameBuilder::build(const ScreenSnapshot& snapshot, bool blink_shown, int term_rows,
+                          int term_cols) {
+    Frame frame;
+    if (term_rows < ScreenSnapshot::rows || term_cols < ScreenSnapshot::cols) {
+        // The notice is drawn once; the Screen is drawn whole when the terminal fits again.
+        frame.notice = true;
+        frame.clear = !valid_ || !notice_shown_;
+        notice_shown_ = true;
+        valid_ = true;
+        return frame;
+    }
+
+    const bool whole = !valid_ || notice_shown_;
+    frame.clear = whole;
+    for (int row = 1; row <= ScreenSnapshot::rows; ++row) {
+        for (int col = 1; col <= ScreenSnapshot::cols; ++col) {
+            const std::size_t i =
+                static_cast<std::size_t>((row - 1) * ScreenSnapshot::cols + col - 1);
+            const ShownCell now = shown_cell(snapshot.cells[i], blink_shown);
+            // After a clear the terminal shows blanks in its own colours, so every cell is sent.
+            if (whole || now != last_[i]) {
+                frame.changes.push_back({row, col, now});
+                last_[i] = now;
+            }
+        }
+    }
+
+    frame.cursor_visible = snapshot.cursor_visible;
+    frame.cursor_row = std::clamp(snapshot.cursor_row, 1, ScreenSnapshot::rows);
+    frame.cursor_col = std::clamp(snapshot.cursor_col, 1, ScreenSnapshot::cols);
+    // A cursor that appeared, went or moved must be sent even when no cell changed.
+    frame.cursor_moved = whole || frame.cursor_visible != last_cursor_visible_ ||
+                         (frame.cursor_visible && (frame.cursor_row != last_cursor_row_ ||
+                                                   frame.cursor_col != last_cursor_col_));
+    last_cursor_visible_ = frame.cursor_visible;
+    last_cursor_row_ = frame.cursor_row;
+    last_cursor_col_ = frame.cursor_col;
+    valid_ = true;
+    notice_shown_ = false;
+    return frame;
+}
+
+}  // namespace console::terminal

@@ -1,0 +1,71 @@
+#pragma once
+// Frames: what the terminal must show for one ScreenSnapshot. The builder keeps the last frame and
+// gives only the cells that look different now, draws blink itself (all blinking cells in phase)
+// and puts up a one-line notice while the terminal is smaller than the Screen. It knows nothing
+// of ncurses, so it is tested and measured without a terminal.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "console/clock.hpp"
+#include "console/screen.hpp"
+
+namespace console::terminal {
+
+inline constexpr const char* too_small_notice = "DOTVORE needs an 80 x 25 terminal";
+
+// Blinking glyphs are shown for one half-period and hidden for the next, about 1.9 Hz.
+inline constexpr Duration blink_half_period = std::chrono::milliseconds(267);
+bool blink_shown_at(Duration now);
+
+// One cell as the terminal shows it: the picture, foreground 0..15, background 0..7.
+struct ShownCell {
+    char32_t picture = U' ';
+    std::uint8_t fg = 7;
+    std::uint8_t bg = 0;
+    bool operator==(const ShownCell&) const = default;
+};
+ShownCell shown_cell(ScreenCell cell, bool blink_shown);
+
+struct CellChange {
+    int row = 1;  // 1..25
+    int col = 1;  // 1..80
+    ShownCell cell;
+    bool operator==(const CellChange&) const = default;
+};
+
+struct Frame {
+    // The terminal is too small: show only the notice. Otherwise show the Screen.
+    bool notice = false;
+    // Erase the whole terminal before drawing (the first frame, after a resize or a resume, and
+    // when the notice appears or goes).
+    bool clear = false;
+    std::vector<CellChange> changes;
+    bool cursor_visible = false;
+    int cursor_row = 1;
+    int cursor_col = 1;
+    // The cursor appeared, went or moved since the last frame.
+    bool cursor_moved = false;
+
+    // Whether anything at all must be sent.
+    bool empty() const { return !clear && changes.empty() && !cursor_moved; }
+};
+
+class FrameBuilder {
+  public:
+    // The next frame, given the snapshot, the blink phase and the terminal's size.
+    Frame build(const ScreenSnapshot& snapshot, bool blink_shown, int term_rows, int term_cols);
+    // The terminal lost what it showed (resize, resume): the next frame is drawn whole.
+    void invalidate() { valid_ = false; }
+
+  private:
+    std::array<ShownCell, ScreenSnapshot::rows * ScreenSnapshot::cols> last_{};
+    bool valid_ = false;
+    bool notice_shown_ = false;
+    bool last_cursor_visible_ = false;
+    int last_cursor_row_ = 0;
+    int last_cursor_col_ = 0;
+};
+
+}  // namespace console::terminal

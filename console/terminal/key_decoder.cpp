@@ -1,0 +1,172 @@
+#include "console/terminal/key_decoder.hpp"
+
+namespace console::terminal {
+namespace {
+
+constexpr std::uint8_t esc = 0x1B;
+
+bool is_parameter(std::uint8_t b) {
+    return b >= 0x30 && b <= 0x3F;
+}
+bool is_intermediate(std::uint8_t b) {
+    return b >= 0x20 && b <= 0x2F;
+}
+bool is_final(std::uint8_t b) {
+    return b >= 0x40 && b <= 0x7E;
+}
+
+// Arrow finals of both CSI and SS3 forms.
+bool arrow(std::uint8_t final_byte, std::vector<Keystroke>& out) {
+    switch (final_byte) {
+        case 'A':
+            out.push_back(Keystroke::key(key_code::up));
+            return true;
+        case 'B':
+            out.push_back(Keystroke::key(key_code::down));
+            return true;
+        case 'C':
+            out.push_back(Keystroke::key(key_code::right));
+            return true;
+        case 'D':
+            out.push_back(Keystroke::key(key_code::left));
+            return true;
+        default:
+            return false;
+    }
+}
+
+void function_key(int n, std::vector<Keystroke>& out) {
+    out.push_back(Keystroke::key(static_cast<std::uint8_t>(key_code::f1 + n - 1)));
+}
+
+}  // namespace
+
+void KeyDecoder::reset() {
+    state_ = State::Ground;
+    parameters_.clear();
+    intermediate_ = false;
+    overflow_ = false;
+}
+
+void KeyDecoder::feed(std::uint8_t byte, std::vector<Keystroke>& out) {
+    switch (state_) {
+        case State::Ground:
+            ground(byte, out);
+            return;
+        case State::Escape:
+            if (byte == '[') {
+                state_ = State::Csi;
+            } else if (byte == 'O') {
+                state_ = State::Ss3;
+            } else if (byte == esc) {
+                // A second ESC: the first was a lone one.
+            } else {
+                // ESC before an ordinary key (Alt held): the key counts, the ESC does not.
+                reset();
+                ground(byte, out);
+            }
+            return;
+        case State::Csi:
+        case State::Ss3:
+            if (is_parameter(byte) && !intermediate_) {
+                if (parameters_.size() < max_parameters) {
+                    parameters_ += static_cast<char>(byte);
+                } else {
+                    overflow_ = true;
+                }
+            } else if (is_intermediate(byte)) {
+                intermediate_ = true;
+            } else if (is_final(byte)) {
+                if (state_ == State::Csi && byte == '[' && parameters_.empty() && !intermediate_) {
+                    state_ = State::LinuxFunction;  // ESC [ [ A .. E: F1..F5 of the Linux console
+                    return;
+                }
+                // An intermediate or overlong parameters: not a key, dropped whole.
+                if (!overflow_ && !intermediate_) {
+                    if (state_ == State::Csi) {
+                        finish_csi(byte, out);
+                    } else {
+                        finish_ss3(byte, out);
+                    }
+                }
+                reset();
+            } else {
+                // A control byte or a non-ASCII byte cannot be part of a sequence: the sequence is
+                // broken, and the byte starts afresh.
+                reset();
+                ground(byte, out);
+            }
+            return;
+        case State::LinuxFunction:
+            if (byte >= 'A' && byte <= 'E') {
+                reset();
+                function_key(byte - 'A' + 1, out);
+            } else if (is_final(byte) || is_parameter(byte) || is_intermediate(byte)) {
+                reset();
+            } else {
+                reset();
+                ground(byte, out);
+            }
+            return;
+    }
+}
+
+void KeyDecoder::ground(std::uint8_t byte, std::vector<Keystroke>& out) {
+    if (byte == esc) {
+        state_ = State::Escape;
+    } else if (byte == '\r' || byte == '\n') {
+        out.push_back(Keystroke::character(key_code::enter));
+    } else if (byte == 8 || byte == 127) {
+        out.push_back(Keystroke::character(key_code::backspace));
+    } else if (byte == key_code::ctrl_c) {
+        // Only seen when the terminal does not turn Ctrl-C into a signal; the line entry takes it.
+        out.push_back(Keystroke::character(key_code::ctrl_c));
+    } else if (byte >= 32 && byte <= 126) {
+        out.push_back(Keystroke::character(byte));
+    }
+    // Other control bytes and every byte of a non-ASCII character are dropped.
+}
+
+int KeyDecoder::first_parameter() const {
+    int value = 0;
+    for (char c : parameters_) {
+        if (c < '0' || c > '9') break;
+        value = value * 10 + (c - '0');
+        if (value > 1000) return -1;
+    }
+    return value;
+}
+
+void KeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<Keystroke>& out) {
+    // Private markers (< = > ?) open replies and reports, never keys.
+    if (!parameters_.empty() && parameters_[0] >= '<') return;
+    if (arrow(final_byte, out)) return;
+    // F1..F4 carry no parameter or 1 (with a modifier); other parameters make it a position report.
+    if (final_byte >= 'P' && final_byte <= 'S') {
+        if (parameters_.empty() || first_parameter() == 1) function_key(final_byte - 'P' + 1, out);
+        return;
+    }
+    if (final_byte == '~') {
+        const int n = first_parameter();
+        if (n >= 11 && n <= 15) {
+            function_key(n - 10, out);
+        } else if (n >= 17 && n <= 21) {
+            function_key(n - 11, out);
+        }
+    }
+}
+
+void KeyDecoder::finish_ss3(std::uint8_t final_byte, std::vector<Keystroke>& out) {
+    if (!parameters_.empty() && parameters_[0] >= '<') return;
+    if (arrow(final_byte, out)) return;
+    if (final_byte >= 'P' && final_byte <= 'S') {
+        function_key(final_byte - 'P' + 1, out);
+    } else if (final_byte == 'M') {
+        out.push_back(Keystroke::character(key_code::enter));  // keypad Enter
+    } else if (final_byte >= 'j' && final_byte <= 'y') {
+        // Application keypad: * + , - . / and the digits.
+        out.push_back(Keystroke::character(static_cast<std::uint8_t>(final_byte - 'j' + '*')));
+    }
+}
+
+}  // namespace console::terminal

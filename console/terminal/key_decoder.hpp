@@ -1,0 +1,48 @@
+#pragma once
+// Turns the bytes a terminal sends into Keystrokes: printable ASCII, Enter, Backspace, the arrow
+// keys (any modifier, normal or application keypad mode) and F1..F10. Everything else is dropped,
+// and a broken or unknown escape sequence is dropped without losing the keys that follow it.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "console/keyboard.hpp"
+
+namespace console::terminal {
+
+class KeyDecoder {
+  public:
+    // How long the reader waits for the rest of an escape sequence before a lone ESC is dropped.
+    static constexpr std::chrono::milliseconds escape_timeout{50};
+
+    void feed(std::uint8_t byte, std::vector<Keystroke>& out);
+    void feed(std::span<const std::uint8_t> bytes, std::vector<Keystroke>& out) {
+        for (std::uint8_t b : bytes) feed(b, out);
+    }
+
+    // Whether an escape sequence has begun and is not complete yet.
+    bool pending() const { return state_ != State::Ground; }
+    // Nothing more came within escape_timeout: the unfinished sequence is dropped.
+    void expire() { reset(); }
+
+  private:
+    enum class State { Ground, Escape, Csi, Ss3, LinuxFunction };
+    static constexpr std::size_t max_parameters = 16;
+
+    void ground(std::uint8_t byte, std::vector<Keystroke>& out);
+    void finish_csi(std::uint8_t final_byte, std::vector<Keystroke>& out);
+    void finish_ss3(std::uint8_t final_byte, std::vector<Keystroke>& out);
+    int first_parameter() const;
+    void reset();
+
+    State state_ = State::Ground;
+    std::string parameters_;
+    bool intermediate_ = false;
+    bool overflow_ = false;
+};
+
+}  // namespace console::terminal

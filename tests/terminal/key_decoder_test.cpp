@@ -1,0 +1,130 @@
+#include "console/terminal/key_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace console {
+void PrintTo(const Keystroke& k, std::ostream* os) {
+    *os << (k.special ? "key " : "char ") << int(k.code);
+}
+namespace terminal {
+namespace {
+
+using Keys = std::vector<Keystroke>;
+
+Keystroke ch(char c) {
+    return Keystroke::character(static_cast<std::uint8_t>(c));
+}
+Keystroke key(std::uint8_t code) {
+    return Keystroke::key(code);
+}
+Keystroke fn(int n) {
+    return Keystroke::key(static_cast<std::uint8_t>(key_code::f1 + n - 1));
+}
+const Keystroke up = key(key_code::up), down = key(key_code::down), left = key(key_code::left),
+                right = key(key_code::right), enter = ch(13), backspace = ch(8);
+
+Keys decode(const std::string& bytes) {
+    KeyDecoder d;
+    Keys out;
+    for (unsigned char b : bytes) d.feed(b, out);
+    return out;
+}
+
+struct Case {
+    const char* name;
+    std::string bytes;
+    Keys keys;
+};
+
+class KeyDecoderTable : public testing::TestWithParam<Case> {};
+
+TEST_P(KeyDecoderTable, DecodesWholeAndSplitAnywhere) {
+    const Case& c = GetParam();
+    EXPECT_EQ(decode(c.bytes), c.keys);
+    // The same bytes in two reads, split at every place, give the same keys.
+    for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+        KeyDecoder d;
+        Keys out;
+        const auto* p = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+        d.feed(std::span(p, cut), out);
+        d.feed(std::span(p + cut, c.bytes.size() - cut), out);
+        EXPECT_EQ(out, c.keys) << "split at " << cut;
+    }
+}
+
+const Case cases[] = {
+    {"printable", "az09 ~!", {ch('a'), ch('z'), ch('0'), ch('9'), ch(' '), ch('~'), ch('!')}},
+    {"enter_cr_lf", "\r\n", {enter, enter}},
+    {"backspace_and_del", "\x08\x7f", {backspace, backspace}},
+    {"csi_arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {up, down, right, left}},
+    {"ss3_arrows", "\x1bOA\x1bOB\x1bOC\x1bOD", {up, down, right, left}},
+    {"modified_arrows", "\x1b[1;5A\x1b[1;2D\x1b[1;3B\x1b[5C", {up, left, down, right}},
+    {"ss3_f1_f4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {fn(1), fn(2), fn(3), fn(4)}},
+    {"csi_f1_f4", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {fn(1), fn(2), fn(3), fn(4)}},
+    {"csi_f5_f10",
+     "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+     {fn(5), fn(6), fn(7), fn(8), fn(9), fn(10)}},
+    {"modified_function_keys", "\x1b[1;2P\x1b[15;5~", {fn(1), fn(5)}},
+    {"linux_console_f1_f5", "\x1b[[A\x1b[[E", {fn(1), fn(5)}},
+    {"keypad_application_mode", "\x1bOM\x1bOp\x1bOy\x1bOk", {enter, ch('0'), ch('9'), ch('+')}},
+    {"keys_after_sequences", "a\x1b[Ab\x1bOPc", {ch('a'), up, ch('b'), fn(1), ch('c')}},
+    {"unknown_sequences_dropped", "\x1b[H\x1b[2~\x1b[24~\x1b[200~x\x1bOZ", {ch('x')}},
+    {"reports_dropped", "\x1b[?1;2c\x1b[>0;95;0c\x1b[12;40R", {}},
+    {"intermediate_dropped", "\x1b[1 Aq", {ch('q')}},
+    {"broken_by_control_byte", "\x1b[1;\rx", {enter, ch('x')}},
+    {"broken_by_escape", "\x1b[1\x1b[B", {down}},
+    {"double_escape", "\x1b\x1b[A", {up}},
+    {"alt_key_keeps_key", "\x1bx", {ch('x')}},
+    {"overlong_parameters", "\x1b[" + std::string(200, '1') + "Az", {ch('z')}},
+    {"other_controls_dropped", "\x01\x02\x07\x09\x0b\x0c\x1c\x1f", {}},
+    {"ctrl_c_byte", "\x03", {ch(3)}},
+    {"utf8_dropped",
+     "\xc3\xa9\xe2\x98\xba"
+     "b",
+     {ch('b')}},
+    {"high_byte_breaks_sequence",
+     "\x1b[\xff"
+     "A",
+     {ch('A')}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sequences, KeyDecoderTable, testing::ValuesIn(cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyDecoder, LoneEscapeExpiresWithoutEatingTheNextKey) {
+    KeyDecoder d;
+    Keys out;
+    d.feed(0x1b, out);
+    EXPECT_TRUE(d.pending());
+    EXPECT_TRUE(out.empty());
+    d.expire();
+    EXPECT_FALSE(d.pending());
+    // After the timeout "[A" is two ordinary keys, not an arrow.
+    d.feed('[', out);
+    d.feed('A', out);
+    EXPECT_EQ(out, (Keys{ch('['), ch('A')}));
+}
+
+TEST(KeyDecoder, UnfinishedSequenceExpires) {
+    KeyDecoder d;
+    Keys out;
+    for (unsigned char b : std::string("\x1b[1;5")) d.feed(b, out);
+    EXPECT_TRUE(d.pending());
+    d.expire();
+    d.feed('A', out);
+    EXPECT_EQ(out, Keys{ch('A')});
+}
+
+TEST(KeyDecoder, NotPendingBetweenKeys) {
+    KeyDecoder d;
+    Keys out;
+    for (unsigned char b : std::string("x\x1b[A")) d.feed(b, out);
+    EXPECT_FALSE(d.pending());
+}
+
+}  // namespace
+}  // namespace terminal
+}  // namespace console
