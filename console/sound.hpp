@@ -30,20 +30,23 @@ class Sound;
 
 // The consumer side of the tone queue. Only one thread advances it at a time.
 class Voice {
-public:
+  public:
     explicit Voice(Sound& sound) : sound_(sound) {}
     // Sounds one fast tick: returns the pitch sounding during it (0 when silent or resting) and
     // moves on, taking the next waiting entry when the current one ends.
     std::uint16_t tick();
     bool idle() const;
 
-private:
+  private:
     Sound& sound_;
 };
 
 class Sound {
-public:
+  public:
     static constexpr std::size_t queue_capacity = 256;
+    // How deeply "X" references may nest: a stored text that refers to itself ends with
+    // "Illegal function call" at this depth instead of reading on for ever.
+    static constexpr int max_reference_depth = 16;
 
     Sound(Keyboard& keyboard, Timebase& timebase);
 
@@ -66,13 +69,60 @@ public:
     // Sees every entry as it is queued (tests).
     void set_tap(std::function<void(const ToneEntry&)> tap) { tap_ = std::move(tap); }
 
-private:
+  private:
     friend class Voice;
     Keyboard& keyboard_;
     Timebase& timebase_;
     Voice voice_{*this};
     std::function<void(const ToneEntry&)> tap_;
-    // The music state, the queue and the stored values are the implementation's own.
+
+    // --- The music state: changed only by music strings, kept from one text to the next. ---
+    enum class Articulation { normal, legato, staccato };
+    int tempo_ = 120;
+    int octave_ = 4;
+    int length_ = 4;
+    Articulation articulation_ = Articulation::normal;
+    bool background_ = false;
+
+    // --- The tone queue: a ring the game thread appends to and the voice takes from. ---
+    // The entry at the head is the one sounding; the rest wait behind it. The head and the fast
+    // ticks already sounded of the head entry move together in one atomic word, so stop_sound
+    // (any thread) can empty the ring and silence the voice in one compare-and-swap.
+    static constexpr std::size_t ring_size = 512;  // a power of two above 256 + 1
+    static constexpr std::uint64_t ring_mask = ring_size - 1;
+    static constexpr unsigned elapsed_bits = 16;
+    std::array<std::atomic<std::uint32_t>, ring_size> slots_{};  // duration << 16 | pitch
+    std::atomic<std::uint64_t> position_{0};  // head << 16 | fast ticks sounded of the head entry
+    std::atomic<std::uint64_t> tail_{0};      // entries ever appended; written by the producer only
+
+    // Fast ticks left of the sounding entry and entries in the ring (sounding one included).
+    struct QueueView {
+        std::uint32_t left = 0;
+        std::uint64_t count = 0;
+    };
+    QueueView view() const;
+    void enqueue(ToneEntry entry);
+    // Waits (sleeping, never spinning) while `blocked()` holds, delivering key events and
+    // ending the program on a break request.
+    template <typename Blocked>
+    void wait_while(Blocked blocked);
+    void check_break();
+
+    // --- Music strings. ---
+    class Reader;
+    void play(std::string_view text, int depth);
+    void queue_note(int pitch_hz, std::uint32_t duration);
+    std::uint32_t note_ticks(int length) const;
+
+    // --- Stored values that music strings refer to. ---
+    struct StoredNumber {
+        bool real = false;
+        std::int16_t integer = 0;
+        double value = 0.0;
+    };
+    std::vector<std::string> texts_;
+    std::vector<StoredNumber> numbers_;  // integers and reals share one run of handles
+    long stored_number(char kind, std::uint16_t handle) const;
 };
 
 }  // namespace console
