@@ -1,0 +1,49 @@
+#include "app/options.hpp"
+
+namespace app {
+
+Options parse_options(const std::vector<std::string>& args) {
+    Options o;
+    auto usage = [&o](std::string problem) {
+        o.action = Options::Action::Usage;
+        o.problem = std::move(problem);
+        return o;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            o.action = Options::Action::Help;
+            return o;
+        } else if (a == "--version") {
+            o.action = Options::Action::Version;
+            return o;
+        } else if (a == "--mute") {
+            o.mute = true;
+        } else if (a == "--wav") {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                return usage("--wav needs a file name");
+            o.wav_path = args[++i];
+        } else if (a.rfind("--wav=", 0) == 0) {
+            if (a.size() == 6) return usage("--wav needs a file name");
+            o.wav_path = a.substr(6);
+        } else {
+            return usage("unknown option " + a);
+        }
+    }
+    return o;
+}
+
+std::string help_text() {
+    return std::string(usage_line) +
+           "\n"
+           "\n"
+           "A maze chase in the terminal (80 x 25). Eat every dot; the four chasers cost a life\n"
+           "unless they blink. Steer with the arrow keys; Ctrl-C ends the program.\n"
+           "\n"
+           "  --mute       play without sound (the game keeps the same pace)\n"
+           "  --wav FILE   also record the sound to a WAV file\n"
+           "  --help       show this help\n"
+           "  --version    show the version\n";
+}
+
+}  // namespace app

@@ -1,0 +1,276 @@
+#include "console/terminal/terminal.hpp"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <ncursesw/curses.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/terminal/key_decoder.hpp"
+
+namespace console::terminal {
+namespace {
+
+// SIGUSR1 only tells the signal thread to finish; it is sent to that thread alone.
+constexpr int stop_signal = SIGUSR1;
+
+sigset_t handled_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGINT, SIGTSTP, SIGCONT, SIGWINCH, SIGTERM, SIGHUP, stop_signal}) {
+        sigaddset(&set, s);
+    }
+    return set;
+}
+
+bool codeset_is_utf8() {
+    const char* cs = nl_langinfo(CODESET);
+    return cs != nullptr && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+}
+
+// The locale comes from the environment; where its character set is not UTF-8 the pictures are
+// still written in UTF-8.
+void choose_locale() {
+    std::setlocale(LC_ALL, "");
+    if (codeset_is_utf8()) return;
+    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+        if (std::setlocale(LC_CTYPE, name) != nullptr && codeset_is_utf8()) return;
+    }
+}
+
+constexpr auto frame_interval = std::chrono::microseconds(1'000'000 / 60);
+
+}  // namespace
+
+void block_signals() {
+    const sigset_t set = handled_signals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+bool standard_streams_are_terminals() {
+    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
+
+Terminal::Terminal(Screen& screen, Keyboard& keyboard, FatalHandler on_fatal)
+    : screen_(screen), keyboard_(keyboard), on_fatal_(std::move(on_fatal)) {
+    if (!standard_streams_are_terminals()) {
+        throw std::runtime_error("dotvore: standard input and output must be a terminal");
+    }
+    have_saved_tty_ = tcgetattr(STDIN_FILENO, &saved_tty_) == 0;
+    choose_locale();
+    if (pipe2(stop_pipe_, O_CLOEXEC) != 0) {
+        throw std::runtime_error(std::string("dotvore: cannot make a pipe: ") +
+                                 std::strerror(errno));
+    }
+
+    curses_ = newterm(nullptr, stdout, stdin);
+    if (curses_ == nullptr) {
+        close(stop_pipe_[0]);
+        close(stop_pipe_[1]);
+        const char* term = std::getenv("TERM");
+        throw std::runtime_error(std::string("dotvore: cannot use the terminal type \"") +
+                                 (term ? term : "") + "\"");
+    }
+    set_term(curses_);
+    cbreak();  // keys at once; Ctrl-C and Ctrl-Z still raise their signals
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    curs_set(0);
+    renderer_.init_colours();
+    taken_ = true;
+    {
+        std::lock_guard lock(curses_mutex_);
+        resize_locked();
+        draw_locked(true);
+    }
+
+    signal_thread_ = std::thread([this] { signal_loop(); });
+    input_thread_ = std::thread([this] { input_loop(); });
+    display_thread_ = std::thread([this] { display_loop(); });
+}
+
+Terminal::~Terminal() {
+    if (write(stop_pipe_[1], "x", 1) < 0) {
+        // The input thread also ends when the pipe closes below; nothing more to do.
+    }
+    if (input_thread_.joinable()) input_thread_.join();
+    {
+        std::lock_guard lock(wake_mutex_);
+        stopping_ = true;
+    }
+    wake_display_.notify_all();
+    if (display_thread_.joinable()) display_thread_.join();
+    give_back();
+    if (signal_thread_.joinable()) {
+        pthread_kill(signal_thread_.native_handle(), stop_signal);
+        signal_thread_.join();
+    }
+    if (curses_ != nullptr) delscreen(curses_);
+    close(stop_pipe_[0]);
+    close(stop_pipe_[1]);
+}
+
+void Terminal::show_now() {
+    std::lock_guard lock(curses_mutex_);
+    if (taken_) draw_locked(false);
+}
+
+void Terminal::give_back() {
+    std::lock_guard lock(curses_mutex_);
+    if (!taken_) return;
+    taken_ = false;
+    curs_set(1);
+    endwin();
+    restore_tty_locked();
+}
+
+void Terminal::restore_tty_locked() {
+    if (have_saved_tty_) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_tty_);
+}
+
+void Terminal::resize_locked() {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        resizeterm(ws.ws_row, ws.ws_col);
+    }
+    builder_.invalidate();
+    renderer_.forget_cursor();
+}
+
+void Terminal::draw_locked(bool force) {
+    const bool blink = blink_shown_at(std::chrono::steady_clock::now().time_since_epoch());
+    const std::uint64_t generation = screen_.generation();
+    if (!force && generation == drawn_generation_ && blink == drawn_blink_) return;
+    const ScreenSnapshot snapshot = screen_.snapshot();
+    renderer_.paint(builder_.build(snapshot, blink, LINES, COLS));
+    drawn_generation_ = generation;
+    drawn_blink_ = blink;
+}
+
+void Terminal::display_loop() {
+    auto next = std::chrono::steady_clock::now();
+    while (!stopping_.load()) {
+        {
+            std::lock_guard lock(curses_mutex_);
+            if (taken_) {
+                bool force = false;
+                if (resized_.exchange(false)) {
+                    resize_locked();
+                    force = true;
+                }
+                if (redraw_whole_.exchange(false)) {
+                    builder_.invalidate();
+                    renderer_.forget_cursor();
+                    force = true;
+                }
+                draw_locked(force);
+            }
+        }
+        // At most 60 frames a second.
+        next += frame_interval;
+        const auto now = std::chrono::steady_clock::now();
+        if (next < now) next = now;
+        std::unique_lock lock(wake_mutex_);
+        wake_display_.wait_until(lock, next, [this] { return stopping_.load(); });
+    }
+}
+
+void Terminal::input_loop() {
+    KeyDecoder decoder;
+    std::vector<Keystroke> keys;
+    std::uint8_t buffer[256];
+    for (;;) {
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
+        const int timeout =
+            decoder.pending() ? static_cast<int>(KeyDecoder::escape_timeout.count()) : -1;
+        const int ready = poll(fds, 2, timeout);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (fds[1].revents != 0) return;
+        if (ready == 0) {
+            decoder.expire();
+            continue;
+        }
+        if ((fds[0].revents & POLLIN) != 0) {
+            const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n > 0) {
+                keys.clear();
+                decoder.feed(std::span(buffer, static_cast<std::size_t>(n)), keys);
+                for (const Keystroke& k : keys) keyboard_.press(k);
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                return;  // the terminal is gone; SIGHUP follows
+            }
+        } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            return;
+        }
+    }
+}
+
+void Terminal::suspend() {
+    std::lock_guard lock(curses_mutex_);
+    const bool was_taken = taken_;
+    if (was_taken) {
+        def_prog_mode();
+        curs_set(1);
+        endwin();
+        restore_tty_locked();
+    }
+    kill(getpid(), SIGSTOP);
+    // Continued: take the terminal again and draw the Screen whole, at whatever size it has now.
+    if (was_taken) {
+        reset_prog_mode();
+        resize_locked();
+        draw_locked(true);
+    }
+}
+
+void Terminal::signal_loop() {
+    const sigset_t set = handled_signals();
+    for (;;) {
+        int sig = 0;
+        if (sigwait(&set, &sig) != 0) continue;
+        switch (sig) {
+            case stop_signal:
+                if (stopping_.load()) return;
+                break;
+            case SIGINT:
+                keyboard_.request_break();
+                break;
+            case SIGWINCH:
+                resized_ = true;
+                wake_display_.notify_all();
+                break;
+            case SIGCONT:
+                redraw_whole_ = true;
+                wake_display_.notify_all();
+                break;
+            case SIGTSTP:
+                suspend();
+                break;
+            case SIGTERM:
+            case SIGHUP:
+                give_back();
+                if (on_fatal_) on_fatal_(sig);
+                _exit(128 + sig);
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace console::terminal
