@@ -112,6 +112,7 @@ private:
     std::atomic<bool> event_waiting_{false};
     std::atomic<bool> break_{false};
     std::vector<std::function<void()>> break_listeners_;
+    bool delivering_ = false;  // game thread only: a handler is running
 };
 
 }  // namespace console
