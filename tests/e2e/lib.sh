@@ -1,0 +1,99 @@
+# Shared helpers of the end-to-end tests: each test drives the real binary in its own tmux server.
+# Usage: source "$(dirname "$0")/lib.sh" "$1"
+
+set -u
+
+BIN=$(realpath "$1")
+WORK=$(mktemp -d)
+SOCK="dotvore-$$"
+
+tm() { tmux -L "$SOCK" "$@"; }
+
+cleanup() {
+    tmux -L "$SOCK" kill-server 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- screen:"
+    tm capture-pane -p 2>/dev/null
+    exit 1
+}
+
+# A wrapper that records the tty attributes before and after, the program's pid and exit status,
+# and keeps the pane open so what the program left in the shell can be read.
+cat > "$WORK/run.sh" <<'WRAP'
+#!/bin/bash
+cd "$(dirname "$0")"
+stty -a > before
+sh -c 'echo $$ > pid; exec "$@"' sh "$@"
+echo $? > rc
+stty -a > after
+exec sleep 600
+WRAP
+chmod +x "$WORK/run.sh"
+
+# start_game ARGS...: runs the binary with ARGS in an 80 x 25 pane.
+start_game() {
+    tm new-session -d -x 80 -y 25 "$WORK/run.sh $BIN $*" || fail "tmux did not start"
+    tm set-option -g status off >/dev/null
+}
+
+# start_shell: an interactive shell in an 80 x 25 pane, for job control.
+start_shell() {
+    tm new-session -d -x 80 -y 25 "env PS1='$ ' bash --norc --noprofile -i" || fail "tmux did not start"
+    tm set-option -g status off >/dev/null
+}
+
+screen() { tm capture-pane -p; }
+
+# wait_for TEXT [SECONDS]: until the pane shows TEXT.
+wait_for() {
+    local text=$1 deadline=$((SECONDS + ${2:-10}))
+    while ((SECONDS < deadline)); do
+        screen | grep -qF -- "$text" && return 0
+        sleep 0.1
+    done
+    fail "no \"$text\" on the screen"
+}
+
+# wait_gone TEXT [SECONDS]: until the pane no longer shows TEXT.
+wait_gone() {
+    local text=$1 deadline=$((SECONDS + ${2:-10}))
+    while ((SECONDS < deadline)); do
+        screen | grep -qF -- "$text" || return 0
+        sleep 0.1
+    done
+    fail "\"$text\" is still on the screen"
+}
+
+# wait_file NAME [SECONDS]: until the wrapper has written NAME.
+wait_file() {
+    local deadline=$((SECONDS + ${2:-10}))
+    while ((SECONDS < deadline)); do
+        [[ -s "$WORK/$1" ]] && return 0
+        sleep 0.1
+    done
+    fail "no $1 after ${2:-10} s"
+}
+
+game_pid() { wait_file pid; cat "$WORK/pid"; }
+
+# expect_exit STATUS: the program ended with STATUS and left the tty as it found it.
+expect_exit() {
+    wait_file rc 15
+    local rc
+    rc=$(cat "$WORK/rc")
+    [[ "$rc" == "$1" ]] || fail "exit status $rc, expected $1"
+    wait_file after
+    diff "$WORK/before" "$WORK/after" >/dev/null || fail "stty -a differs after the program: $(diff "$WORK/before" "$WORK/after")"
+}
+
+# type_speed N: answers the start question and waits for the playfield.
+type_speed() {
+    wait_for "How fast (0-30000)? "
+    tm send-keys "$1" Enter
+    wait_for "dots" 30
+}

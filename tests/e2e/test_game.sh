@@ -1,0 +1,32 @@
+#!/bin/bash
+# Whole games: the intro runs, a standing player loses, "y" restarts, "n" says farewell.
+source "$(dirname "$0")/lib.sh" "$1"
+
+start_game --mute
+wait_for "How fast (0-30000)? "
+tm send-keys 0 Enter
+# The intro: the filled face runs along row 14 before the playfield is drawn.
+deadline=$((SECONDS + 20))
+until screen | sed -n 14p | grep -qF "☻"; do
+    ((SECONDS < deadline)) || fail "no intro face on row 14"
+    sleep 0.05
+done
+screen | grep -qF "dots" && fail "playfield drawn during the intro"
+wait_for "dots" 30
+
+# Typed during play, "y" waits in the type-ahead buffer and answers the question at once.
+tm send-keys -l y
+wait_for "Play again???" 240
+wait_gone "Play again???" 10
+deadline=$((SECONDS + 20))
+until screen | sed -n 14p | grep -qF "☻"; do
+    ((SECONDS < deadline)) || fail "no intro after y"
+    sleep 0.05
+done
+wait_for "dots" 30
+screen | sed -n 25p | grep -q "468" || fail "restart does not begin with 468 dots"
+
+tm send-keys -l n
+wait_for "...Hope you had a good time" 240
+expect_exit 0
+echo PASS
