@@ -1,0 +1,174 @@
+// Meetings: decided by what the Screen shows at the meeting cell, the lost life and the eaten
+// chaser with their held glyphs, lives field, resets and pace restarts.
+
+#include "game/collisions.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "game/actors.hpp"
+#include "game/chasers.hpp"
+#include "game/player.hpp"
+#include "game_fixture.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using game::Cell;
+using game::Outcome;
+
+class Meeting : public game_testing::GameFixture {
+  protected:
+    void SetUp() override {
+        // 10:00:00.10: a reading taken after a hold of half a second or more gives 3601.
+        sim.timebase.set_time_of_day({10, 0, 0, 10});
+        g.pace_origin = 100;
+        fill_walls();
+        for (int i = 2; i <= 5; ++i) park(i, 2 * i);
+        for (int col = 4; col <= 8; ++col) put_dot(10, col);
+        place_drawn(1, 10, 5, 0, 1);
+        screen.move_cursor(25, 15);
+        screen.write_text(std::string(16, 'x'));
+    }
+};
+
+TEST_F(Meeting, GreyChaserCostsALifeAndResetsEveryone) {
+    place_drawn(3, 10, 6, 0, -1, 249);
+    g.player().want_drow = -1;
+    const auto start = sim.timebase.now();
+    EXPECT_EQ(game::collide(g, Cell{10, 6}, 4), Outcome::playing);
+    EXPECT_GE(sim.timebase.now() - start, 200 * game::hold_write_length);
+    EXPECT_EQ(heard(), "death");
+    EXPECT_EQ(g.lives, 2);
+    // Two faces, four blanks, then blanks to the next zone: columns 15 to 28; 29 on untouched.
+    EXPECT_EQ(row_text(25, 15, 16), console::glyphs(1, 2) + std::string(12, ' ') + "xx");
+    // Every cell restored: the chaser's dot is back, the player's cell blank.
+    EXPECT_EQ(glyph_at(10, 6), 249);
+    EXPECT_EQ(attr_at(10, 6), 7);
+    EXPECT_EQ(glyph_at(10, 5), 32);
+    EXPECT_EQ(glyph_at(2, 8), 32);  // chaser 4 taken off its cell
+    EXPECT_EQ((Cell{g.player().row, g.player().col}), (Cell{19, 19}));
+    EXPECT_EQ(g.player().want_drow, 0);
+    for (int i = 2; i <= 5; ++i) {
+        EXPECT_EQ((Cell{g.actors[i].row, g.actors[i].col}),
+                  (Cell{14, static_cast<std::int16_t>(i + 17)}));
+    }
+    EXPECT_EQ(g.pace_origin, 3601);
+}
+
+TEST_F(Meeting, LastLifeLostLeavesTheMarkAndTheTable) {
+    g.lives = 1;
+    screen.move_cursor(25, 15);
+    screen.write_text(console::glyphs(1));
+    place_drawn(2, 10, 6, 0, -1, 249);
+    const auto before = g.actors;
+    EXPECT_EQ(game::collide(g, Cell{10, 6}, 3), Outcome::lost);
+    EXPECT_EQ(screen.cell(10, 13), (console::ScreenCell{168, 138}));
+    EXPECT_EQ(screen.current_attribute(), 7);
+    EXPECT_EQ(glyph_at(10, 5), 32);  // the player was taken off
+    EXPECT_EQ(row_text(25, 15, 2), console::glyphs(1) + "x");
+    EXPECT_EQ(g.lives, 1);
+    for (int i = 2; i <= 5; ++i) EXPECT_EQ(g.actors[i], before[i]);
+    EXPECT_EQ(g.pace_origin, 100);
+}
+
+TEST_F(Meeting, FlashingChaserOnADotIsEatenAndItsDotCounted) {
+    g.lives = 2;
+    game::Actor& c = place(4, 10, 6, 0, -1, 249);
+    c.colour = console::FLASH_GREEN;
+    put(10, 6, 5, console::FLASH_GREEN);
+    for (int i = 2; i <= 5; ++i) g.actors[i].fright = 10;
+    g.player().want_drow = 1;
+    const auto start = sim.timebase.now();
+    EXPECT_EQ(game::collide(g, Cell{10, 6}, 5), Outcome::playing);
+    EXPECT_GE(sim.timebase.now() - start, 100 * game::hold_write_length);
+    EXPECT_EQ(heard(), "eaten step");  // no dot cue for the chaser's dot
+    EXPECT_EQ(g.dots_left, 467);
+    EXPECT_EQ(row_text(25, 5, 5), " 467 ");
+    EXPECT_EQ(g.lives, 3);
+    EXPECT_EQ(row_text(25, 15, 8), console::glyphs(1, 3) + "    x");
+    EXPECT_EQ(g.actors[4], (game::Actor{5, 7, 14, 20, 32, 9, 0, -1, 0, 0}));
+    for (int i = 2; i <= 5; ++i) EXPECT_EQ(g.actors[i].fright, 9) << i;
+    // The player took the meeting cell; the request is kept.
+    EXPECT_EQ(screen.cell(10, 13), (console::ScreenCell{1, 7}));
+    EXPECT_EQ(glyph_at(10, 5), 32);
+    EXPECT_EQ(g.player().want_drow, 1);
+    EXPECT_EQ(g.pace_origin, 3601);
+}
+
+TEST_F(Meeting, EatingWithThreeLivesLeavesTheLivesField) {
+    place(2, 10, 6, 0, -1, 32).colour = console::FLASH_GREEN;
+    put(10, 6, 3, console::FLASH_GREEN);
+    EXPECT_EQ(game::collide(g, Cell{10, 6}, 3), Outcome::playing);
+    EXPECT_EQ(g.lives, 3);
+    EXPECT_EQ(row_text(25, 15, 16), std::string(16, 'x'));
+    EXPECT_EQ(g.dots_left, 468);
+}
+
+TEST_F(Meeting, TwoChasersOnTheMeetingCellAreBothEaten) {
+    place(2, 10, 6, 1, 0, 249);
+    place(5, 10, 6, 0, 1, 32);
+    put(10, 6, 6, console::FLASH_GREEN);
+    for (int i = 2; i <= 5; ++i) g.actors[i].fright = 4;
+    EXPECT_EQ(game::collide(g, Cell{10, 6}, 6), Outcome::playing);
+    EXPECT_EQ((Cell{g.actors[2].row, g.actors[2].col}), (Cell{14, 18}));
+    EXPECT_EQ((Cell{g.actors[5].row, g.actors[5].col}), (Cell{14, 21}));
+    EXPECT_EQ(g.dots_left, 467);
+    for (int i = 2; i <= 5; ++i) EXPECT_EQ(g.actors[i].fright, 3) << i;
+}
+
+TEST_F(Meeting, EatingAChaserOnTheLastDotWins) {
+    g.dots_left = 1;
+    place(3, 10, 6, 0, -1, 249);
+    put(10, 6, 4, console::FLASH_GREEN);
+    EXPECT_EQ(game::collide(g, Cell{10, 6}, 4), Outcome::won);
+    EXPECT_EQ(g.dots_left, 0);
+    EXPECT_EQ(row_text(25, 5, 3), " 0 ");
+    EXPECT_EQ(heard(), "eaten step");
+}
+
+// The chaser's turn meets by the Screen, not by its record.
+class CatchInTurn : public Meeting {
+  protected:
+    game::Actor& chaser() { return g.actors[2]; }
+    void SetUp() override {
+        Meeting::SetUp();
+        // Chaser 2 right of the player on row 10, heading left at it.
+        place(2, 10, 6, 0, -1, 249);
+    }
+};
+
+TEST_F(CatchInTurn, NotYetRedrawnAfterAFlashingDotKills) {
+    put(10, 6, 3);  // drawn GREY before the dot
+    chaser().colour = console::FLASH_GREEN;
+    chaser().fright = 13;
+    EXPECT_EQ(game::chaser_step(g), Outcome::playing);
+    EXPECT_EQ(g.lives, 2);
+    EXPECT_EQ(heard(), "death");
+}
+
+TEST_F(CatchInTurn, FrightRunOutThisTurnButShownFlashingIsEaten) {
+    put(10, 6, 3, console::FLASH_GREEN);
+    chaser().colour = console::FLASH_GREEN;
+    chaser().fright = 1;
+    EXPECT_EQ(game::chaser_step(g), Outcome::playing);
+    EXPECT_EQ(g.lives, 3);
+    EXPECT_EQ(heard(), "eaten step");
+    // The meeting cell is the chaser's cell: the player is drawn there, one from where it stood.
+    EXPECT_EQ(glyph_at(10, 6), 1);
+    EXPECT_EQ(glyph_at(10, 5), 32);
+    EXPECT_EQ((Cell{chaser().row, chaser().col}), (Cell{14, 18}));
+}
+
+TEST_F(CatchInTurn, UndrawnChaserShowsBlankAndKills) {
+    open(10, 6);
+    chaser().under = 32;
+    chaser().colour = console::FLASH_GREEN;
+    chaser().fright = 20;
+    EXPECT_EQ(game::chaser_step(g), Outcome::playing);
+    EXPECT_EQ(g.lives, 2);
+    EXPECT_EQ(heard(), "death");
+}
+
+}  // namespace
