@@ -121,7 +121,8 @@ void Sound::check_break() {
 
 template <typename Blocked>
 void Sound::wait_while(Blocked blocked) {
-    while (blocked()) {
+    if (!blocked()) return;
+    for (;;) {
         keyboard_.deliver_key_event();
         check_break();
         if (!blocked()) return;
