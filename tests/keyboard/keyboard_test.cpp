@@ -1,0 +1,246 @@
+// Sorting key presses into arrow-key events, the type-ahead buffer and the break request; event
+// delivery at check points; polling.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+
+namespace console {
+namespace {
+
+using namespace std::chrono_literals;
+
+const Keystroke kUp = Keystroke::key(key_code::up);
+const Keystroke kLeft = Keystroke::key(key_code::left);
+const Keystroke kRight = Keystroke::key(key_code::right);
+const Keystroke kDown = Keystroke::key(key_code::down);
+
+// A console whose four arrow keys are on and bound to handlers that log their deliveries.
+class ArrowKeys : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (ArrowKey k : {ArrowKey::Up, ArrowKey::Left, ArrowKey::Right, ArrowKey::Down}) {
+            kb().key_event_on(k);
+            kb().bind_key_event(k, [this, k] { delivered.push_back(k); });
+        }
+    }
+    Keyboard& kb() { return sim.console.keyboard; }
+    // Check points until nothing is left, one delivery each.
+    void deliver_all() {
+        for (int i = 0; i < 10; ++i) kb().deliver_key_event();
+    }
+
+    SimConsole sim;
+    std::vector<ArrowKey> delivered;
+};
+
+TEST_F(ArrowKeys, HeldKeyRepeatsAreDroppedWhileOneIsPending) {
+    sim.press(kUp);
+    sim.press(kUp);  // repeat while the first still waits: dropped
+    sim.press(kUp);
+    EXPECT_TRUE(kb().event_waiting());
+    kb().deliver_key_event();
+    EXPECT_EQ(delivered, std::vector<ArrowKey>{ArrowKey::Up});
+    EXPECT_FALSE(kb().event_waiting());
+    kb().deliver_key_event();
+    EXPECT_EQ(delivered.size(), 1u);
+
+    sim.press(kUp);  // a repeat after delivery is a new event
+    kb().deliver_key_event();
+    EXPECT_EQ(delivered, (std::vector<ArrowKey>{ArrowKey::Up, ArrowKey::Up}));
+    // No press ever reached the type-ahead buffer.
+    EXPECT_EQ(kb().poll_key(), "");
+}
+
+TEST_F(ArrowKeys, OneDeliveryPerCheckPointInPressOrder) {
+    struct Case {
+        const char* name;
+        std::vector<Keystroke> presses;
+        std::vector<ArrowKey> deliveries;
+    };
+    const Case cases[] = {
+        {"Up then Left", {kUp, kLeft}, {ArrowKey::Up, ArrowKey::Left}},
+        {"Up, Left, Up: the second Up is dropped",
+         {kUp, kLeft, kUp},
+         {ArrowKey::Up, ArrowKey::Left}},
+        {"all four and repeats",
+         {kDown, kRight, kDown, kUp, kLeft, kRight},
+         {ArrowKey::Down, ArrowKey::Right, ArrowKey::Up, ArrowKey::Left}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delivered.clear();
+        for (const auto& k : c.presses) sim.press(k);
+        for (std::size_t i = 1; i <= c.deliveries.size(); ++i) {
+            kb().deliver_key_event();
+            ASSERT_EQ(delivered.size(), i);
+        }
+        EXPECT_EQ(delivered, c.deliveries);
+        deliver_all();
+        EXPECT_EQ(delivered, c.deliveries);
+    }
+}
+
+TEST_F(ArrowKeys, ScreenWritesAndIdleCountsAreCheckPoints) {
+    sim.press(kUp);
+    sim.press(kLeft);
+    sim.press(kDown);
+    auto& screen = sim.console.screen;
+    screen.write_text("a");
+    EXPECT_EQ(delivered.size(), 1u);
+    screen.read_glyph(1, 1);
+    EXPECT_EQ(delivered.size(), 2u);
+    sim.console.idle_counts(5);
+    EXPECT_EQ(delivered, (std::vector<ArrowKey>{ArrowKey::Up, ArrowKey::Left, ArrowKey::Down}));
+}
+
+TEST_F(ArrowKeys, AHandlerIsNeverInterruptedByTheNextEvent) {
+    // A handler that reaches a check point of its own (a screen write) does not get the next
+    // event delivered inside it.
+    std::vector<std::string> log;
+    kb().bind_key_event(ArrowKey::Up, [&] {
+        log.push_back("up begins");
+        sim.console.screen.write_text("x");
+        log.push_back("up ends");
+    });
+    kb().bind_key_event(ArrowKey::Left, [&] { log.push_back("left"); });
+    sim.press(kUp);
+    sim.press(kLeft);
+    kb().deliver_key_event();
+    EXPECT_EQ(log, (std::vector<std::string>{"up begins", "up ends"}));
+    kb().deliver_key_event();
+    EXPECT_EQ(log, (std::vector<std::string>{"up begins", "up ends", "left"}));
+}
+
+TEST(KeyEvents, PressesBeforeTheHandlerIsBoundWaitAsPending) {
+    SimConsole sim;
+    Keyboard& kb = sim.console.keyboard;
+    std::vector<ArrowKey> delivered;
+    kb.key_event_on(ArrowKey::Left);
+    kb.key_event_on(ArrowKey::Up);
+    sim.press(kLeft);
+    sim.press(kLeft);  // already pending: dropped
+    sim.press(kUp);
+    EXPECT_FALSE(kb.event_waiting());  // nothing to run yet
+    kb.deliver_key_event();
+    EXPECT_EQ(kb.poll_key(), "");  // taken as events, not typed
+
+    // Each is queued as its handler is bound, in binding order.
+    kb.bind_key_event(ArrowKey::Up, [&] { delivered.push_back(ArrowKey::Up); });
+    EXPECT_TRUE(kb.event_waiting());
+    kb.bind_key_event(ArrowKey::Left, [&] { delivered.push_back(ArrowKey::Left); });
+    for (int i = 0; i < 5; ++i) kb.deliver_key_event();
+    EXPECT_EQ(delivered, (std::vector<ArrowKey>{ArrowKey::Up, ArrowKey::Left}));
+
+    // Binding again (a new game) neither loses nor doubles a queued event.
+    sim.press(kUp);
+    kb.bind_key_event(ArrowKey::Up, [&] { delivered.push_back(ArrowKey::Down); });
+    for (int i = 0; i < 5; ++i) kb.deliver_key_event();
+    EXPECT_EQ(delivered, (std::vector<ArrowKey>{ArrowKey::Up, ArrowKey::Left, ArrowKey::Down}));
+}
+
+TEST(KeyEvents, CursorKeysWithTheirEventOffAreTypedKeys) {
+    SimConsole sim;
+    Keyboard& kb = sim.console.keyboard;
+    int ups = 0;
+    kb.bind_key_event(ArrowKey::Up, [&] { ++ups; });
+    sim.press(kUp);                        // bound but not on yet
+    sim.press(Keystroke::key(59));         // F1
+    sim.press(Keystroke::character('H'));  // the letter, not the key code 72
+    kb.key_event_on(ArrowKey::Up);
+    sim.press(kUp);
+    kb.deliver_key_event();
+    EXPECT_EQ(ups, 1);
+
+    EXPECT_EQ(kb.poll_key(), std::string("\0H", 2));
+    EXPECT_EQ(kb.poll_key(), std::string("\0;", 2));
+    EXPECT_EQ(kb.poll_key(), "H");
+    EXPECT_EQ(kb.poll_key(), "");
+
+    // After release the keys are ordinary keys again.
+    kb.release();
+    sim.press(kUp);
+    kb.deliver_key_event();
+    EXPECT_EQ(ups, 1);
+    EXPECT_EQ(kb.poll_key(), std::string("\0H", 2));
+}
+
+TEST(PollKey, ReturnsAtOnceAndKeepsTypedOrder) {
+    SimConsole sim;
+    Keyboard& kb = sim.console.keyboard;
+    const auto before = sim.timebase.now();
+    EXPECT_EQ(kb.poll_key(), "");
+    EXPECT_EQ(sim.timebase.now(), before);
+
+    sim.type("yn");
+    EXPECT_TRUE(kb.anything_waiting());
+    EXPECT_EQ(kb.poll_key(), "y");
+    EXPECT_EQ(kb.poll_key(), "n");
+    EXPECT_FALSE(kb.anything_waiting());
+    EXPECT_EQ(kb.poll_key(), "");
+}
+
+TEST(PollKey, TypeAheadHoldsFifteenKeystrokes) {
+    SimConsole sim;
+    Keyboard& kb = sim.console.keyboard;
+    sim.type("abcdefghijklmnopq");  // 17 keys: the last two are lost
+    std::string got;
+    for (std::string k; !(k = kb.poll_key()).empty();) got += k;
+    EXPECT_EQ(got, "abcdefghijklmno");
+    sim.type("z");  // room again
+    EXPECT_EQ(kb.poll_key(), "z");
+}
+
+TEST(BreakRequest, CtrlCAndRequestBreakSetItAndPollTakesIt) {
+    for (bool by_key : {true, false}) {
+        SCOPED_TRACE(by_key ? "Ctrl-C" : "request_break");
+        SimConsole sim;
+        Keyboard& kb = sim.console.keyboard;
+        int heard = 0;
+        kb.add_break_listener([&] { ++heard; });
+        sim.type("a");
+        if (by_key) {
+            sim.press(Keystroke::character(key_code::ctrl_c));
+        } else {
+            kb.request_break();
+        }
+        EXPECT_EQ(heard, 1);
+        EXPECT_TRUE(kb.break_requested());
+        // The break comes first and is taken by the poll that reports it.
+        EXPECT_EQ(kb.poll_key(), "\x03");
+        EXPECT_FALSE(kb.break_requested());
+        EXPECT_EQ(kb.poll_key(), "a");
+        EXPECT_EQ(kb.poll_key(), "");
+    }
+}
+
+TEST(Wakeups, EveryPressAndBreakCutsTheNextWaitShort) {
+    struct Case {
+        const char* name;
+        std::function<void(SimConsole&)> act;
+    };
+    const Case cases[] = {
+        {"typed key", [](SimConsole& s) { s.type("a"); }},
+        {"arrow event",
+         [](SimConsole& s) {
+             s.console.keyboard.key_event_on(ArrowKey::Up);
+             s.press(kUp);
+         }},
+        {"break", [](SimConsole& s) { s.console.keyboard.request_break(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimConsole sim;
+        c.act(sim);
+        sim.timebase.wait_until(sim.timebase.now() + 1s);  // ends at once: woken
+        EXPECT_EQ(sim.timebase.now(), Duration::zero());
+        sim.timebase.wait_until(sim.timebase.now() + 1s);  // nothing new: sleeps
+        EXPECT_EQ(sim.timebase.now(), Duration(1s));
+    }
+}
+
+}  // namespace
+}  // namespace console
