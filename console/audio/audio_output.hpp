@@ -1,0 +1,95 @@
+#pragma once
+// The voice's way out: SDL2 audio when a device opens, else a silent sink at the same pace;
+// either way everything played can be recorded to a WAV file.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "console/clock.hpp"
+#include "console/sound.hpp"
+
+namespace console {
+class Synth;
+}
+
+namespace console::audio {
+
+class SampleRing;
+class SilentSink;
+class WavWriter;
+
+struct AudioOptions {
+    bool mute = false;
+    std::string wav_path;
+};
+
+class AudioOutput {
+  public:
+    static constexpr int requested_rate = 48000;
+    static constexpr int requested_frames = 512;
+
+    // Opens the WAV file first (throws std::runtime_error "dotvore: cannot write FILE: reason"
+    // if it cannot), then the device; falls back to the silent sink when no device opens or
+    // with mute.
+    AudioOutput(Sound& sound, const AudioOptions& options);
+    // The same for any tick source: `next_tick` gives the pitch of each fast tick, `silence`
+    // stops it at once (for the real voice, Sound::stop_sound).
+    AudioOutput(std::function<std::uint16_t()> next_tick, std::function<void()> silence,
+                const AudioOptions& options);
+    ~AudioOutput();  // = shutdown()
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+
+    // Idempotent, any thread: silences the voice, fades out, closes the device, stops the sink
+    // and finalises the WAV file.
+    void shutdown();
+    bool has_device() const { return has_device_.load(std::memory_order_acquire); }
+    int rate() const { return rate_; }
+    // After shutdown: what went wrong with the recording, if anything ("" when all is well).
+    std::string recording_problem() const;
+
+  private:
+    static void audio_callback(void* self, std::uint8_t* stream, int bytes);
+    bool open_device();
+    void render_block(float* out, std::size_t frames);
+    void start_sink(Duration start);
+    void watchdog_loop();
+    void writer_loop();
+
+    std::function<std::uint16_t()> next_tick_;
+    std::function<void()> silence_;
+    int rate_ = requested_rate;
+    int block_ = requested_frames;
+
+    std::unique_ptr<Synth> synth_;
+    std::unique_ptr<WavWriter> wav_;
+    std::unique_ptr<SampleRing> ring_;
+    std::thread writer_;
+    std::mutex writer_mutex_;
+    std::condition_variable writer_cv_;
+    bool writer_stop_ = false;
+
+    bool sdl_up_ = false;
+    std::uint32_t device_ = 0;
+    std::atomic<bool> has_device_{false};
+    std::atomic<std::int64_t> last_callback_ns_{0};  // steady clock, when the device last pulled
+    std::thread watchdog_;
+    std::mutex watchdog_mutex_;
+    std::condition_variable watchdog_cv_;
+    bool watchdog_stop_ = false;
+
+    RealTimebase sink_time_;
+    std::unique_ptr<SilentSink> sink_;
+    std::thread sink_thread_;
+
+    std::mutex shutdown_mutex_;
+    bool shut_down_ = false;
+};
+
+}  // namespace console::audio

@@ -1,0 +1,10 @@
+// Kept apart so that programs driving AudioOutput from another tick source need not link Sound.
+#include "console/audio/audio_output.hpp"
+
+namespace console::audio {
+
+AudioOutput::AudioOutput(Sound& sound, const AudioOptions& options)
+    : AudioOutput([&sound] { return sound.voice().tick(); }, [&sound] { sound.stop_sound(); },
+                  options) {}
+
+}  // namespace console::audio
