@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "game/flow.hpp"
@@ -101,26 +102,29 @@ TEST(WholeGame, AnAnswerTypedDuringPlayIsReadAtOnce) {
     GameRun run;
     type_speed(run, "1000");
     run.sim.type_later("y", 2s);  // long before the first game ends
-    int questions = 0;
-    console::Duration first_shown{-1};
-    console::Duration first_left{-1};
+    int game = 1;
+    int fewest_lives = 3;
+    bool first_question_seen = false;
+    bool second_question_seen = false;
     run.watch = [&] {
         auto& s = run.screen();
-        const bool q = question_shown(s);
-        if (q && first_shown.count() < 0) {
-            first_shown = run.now();
-            ++questions;
-        }
-        if (!q && first_shown.count() >= 0 && first_left.count() < 0) first_left = run.now();
-        if (q && first_left.count() >= 0 && questions == 1) {
-            ++questions;
+        if (game == 1) {
+            // Time stands still between showing the question and reading the waiting "y", so
+            // the watcher never sees the first question.
+            first_question_seen = first_question_seen || question_shown(s);
+            if (dots_shown(s) >= 0) {
+                fewest_lives = std::min(fewest_lives, lives_shown(s));
+                if (fewest_lives <= 1 && lives_shown(s) == 3) game = 2;
+            }
+        } else if (question_shown(s) && !second_question_seen) {
+            second_question_seen = true;
             run.sim.type("n");
         }
     };
     EXPECT_EQ(run.run(), game::farewell);
-    EXPECT_EQ(questions, 2);
-    // The waiting "y" answered the first question before the watcher could look twice.
-    EXPECT_LE(first_left - first_shown, 5ms);
+    EXPECT_FALSE(first_question_seen);
+    EXPECT_EQ(game, 2);
+    EXPECT_TRUE(second_question_seen);
 }
 
 TEST(WholeGame, OnlyLowerAndUpperYOrLowerNAnswer) {

@@ -119,25 +119,36 @@ void ScreenPlayer::look() {
         next_random_press_ = sim_.timebase.now() + std::chrono::milliseconds(gap_ms(rng_));
         return;
     }
+    // Nothing has changed since the last look: nothing new to decide.
+    const std::uint64_t generation = sim_.console.screen.generation();
+    if (generation == seen_generation_) return;
+    seen_generation_ = generation;
     const auto at = find_player(sim_.console.screen);
-    if (!at) return;
+    if (!at) {
+        // Not drawn: after a lost life the requested direction is forgotten, so press afresh.
+        last_.reset();
+        return;
+    }
     if (auto key = greedy_choice(*at); key && key != last_) press(*key);
 }
 
 std::optional<ArrowKey> ScreenPlayer::greedy_choice(Cell from) {
     const View v(sim_.console.screen);
     const Grid danger = danger_map(v);
-    constexpr int keep_clear = 3;
+    // A cell is safe when the face gets there well before any grey chaser could.
+    constexpr int margin = 2;
+    auto safe = [&](Cell c, int depth) { return danger[c.row][c.col] > depth + margin; };
 
     // Breadth-first search over safe cells; the first step of the way to the nearest prize.
-    Grid seen{};
+    Grid depth{};
+    for (auto& row : depth) row.fill(-1);
     std::deque<std::pair<Cell, int>> q;  // cell, index of the first step
-    seen[from.row][from.col] = 1;
+    depth[from.row][from.col] = 0;
     for (int i = 0; i < 4; ++i) {
         auto n = v.neighbour(from, steps[i]);
-        if (!n || seen[n->row][n->col] || danger[n->row][n->col] < keep_clear) continue;
+        if (!n || depth[n->row][n->col] >= 0 || !safe(*n, 1)) continue;
         if (v.grey_chaser(n->row, n->col)) continue;
-        seen[n->row][n->col] = 1;
+        depth[n->row][n->col] = 1;
         q.push_back({*n, i});
     }
     while (!q.empty()) {
@@ -145,21 +156,42 @@ std::optional<ArrowKey> ScreenPlayer::greedy_choice(Cell from) {
         q.pop_front();
         const std::uint8_t g = v.glyph(cur.row, cur.col);
         if (g == console::glyph::dot || v.frightened_chaser(cur.row, cur.col)) return steps[first].key;
+        const int d = depth[cur.row][cur.col] + 1;
         for (const Step& st : steps) {
             auto n = v.neighbour(cur, st);
-            if (!n || seen[n->row][n->col] || danger[n->row][n->col] < keep_clear) continue;
-            seen[n->row][n->col] = 1;
+            if (!n || depth[n->row][n->col] >= 0 || !safe(*n, d)) continue;
+            depth[n->row][n->col] = d;
             q.push_back({*n, first});
         }
     }
-    // No safe way to anything: step to the neighbour farthest from the grey chasers.
+    // No safe way to anything: step to where the most room is left that the face reaches
+    // before the grey chasers do, the farthest from them on a tie.
+    auto room = [&](Cell start) {
+        Grid seen{};
+        std::deque<std::pair<Cell, int>> open{{start, 1}};
+        seen[start.row][start.col] = 1;
+        int cells = 0;
+        while (!open.empty()) {
+            auto [cur, d] = open.front();
+            open.pop_front();
+            ++cells;
+            for (const Step& st : steps) {
+                auto n = v.neighbour(cur, st);
+                if (!n || seen[n->row][n->col] || danger[n->row][n->col] <= d + 1) continue;
+                seen[n->row][n->col] = 1;
+                open.push_back({*n, d + 1});
+            }
+        }
+        return cells;
+    };
     std::optional<ArrowKey> best;
-    int best_distance = -1;
+    std::pair<int, int> best_score{-1, -1};
     for (const Step& st : steps) {
         auto n = v.neighbour(from, st);
         if (!n || v.grey_chaser(n->row, n->col)) continue;
-        if (danger[n->row][n->col] > best_distance) {
-            best_distance = danger[n->row][n->col];
+        const std::pair<int, int> score{room(*n), danger[n->row][n->col]};
+        if (score > best_score) {
+            best_score = score;
             best = st.key;
         }
     }

@@ -35,6 +35,7 @@ private:
     std::mt19937 rng_;
     std::optional<console::ArrowKey> last_;
     console::Duration next_random_press_{0};
+    std::uint64_t seen_generation_ = ~0ull;
 };
 
 }  // namespace testing_support
