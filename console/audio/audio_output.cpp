@@ -1,7 +1,10 @@
 #include "console/audio/audio_output.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "console/audio/sample_ring.hpp"
@@ -26,6 +29,31 @@ std::int64_t steady_ns() {
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+// Sound libraries beneath SDL print their probing failures (no card, no server) straight to
+// standard error, which would write over the game's screen; they are silenced while the device
+// is looked for.
+class QuietStderr {
+  public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    int saved_ = -1;
+};
 
 }  // namespace
 
@@ -58,6 +86,7 @@ AudioOutput::~AudioOutput() {
 bool AudioOutput::open_device() {
     // The program handles its own signals; SDL must not take SIGINT or SIGTERM.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     sdl_up_ = true;
     SDL_AudioSpec want{};
