@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.hpp"
@@ -240,6 +241,31 @@ TEST(Wakeups, EveryPressAndBreakCutsTheNextWaitShort) {
         sim.timebase.wait_until(sim.timebase.now() + 1s);  // nothing new: sleeps
         EXPECT_EQ(sim.timebase.now(), Duration(1s));
     }
+}
+
+TEST(KeyboardThreads, PressesFromAnotherThreadReachTheWaitingEntryAndTheHandlers) {
+    // The terminal thread sorts keys while the game thread waits in the entry and then runs
+    // check points; run under ThreadSanitizer this shows the sharing is sound.
+    RealTimebase timebase;
+    Screen screen;
+    Keyboard kb(screen, timebase);
+    screen.set_check_point([&] { kb.deliver_key_event(); });
+    int ups = 0;
+    kb.key_event_on(ArrowKey::Up);
+    kb.bind_key_event(ArrowKey::Up, [&] { ++ups; });
+    std::thread terminal([&] {
+        for (char c : std::string("123")) {
+            kb.press(kUp);
+            kb.press(Keystroke::character(static_cast<std::uint8_t>(c)));
+        }
+        kb.press(Keystroke::character(key_code::enter));
+    });
+    EXPECT_EQ(kb.input_integer(), 123);
+    terminal.join();
+    for (int i = 0; i < 4; ++i) kb.deliver_key_event();
+    EXPECT_GE(ups, 1);
+    EXPECT_LE(ups, 3);
+    EXPECT_FALSE(kb.event_waiting());
 }
 
 }  // namespace
