@@ -29,7 +29,7 @@ constexpr int stop_signal = SIGUSR1;
 sigset_t handled_signals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int s : {SIGINT, SIGTSTP, SIGCONT, SIGWINCH, SIGTERM, SIGHUP, stop_signal}) {
+    for (int s : {SIGINT, SIGTSTP, SIGCONT, SIGWINCH, SIGTERM, SIGHUP, SIGQUIT, stop_signal}) {
         sigaddset(&set, s);
     }
     return set;
@@ -264,6 +264,7 @@ void Terminal::signal_loop() {
                 break;
             case SIGTERM:
             case SIGHUP:
+            case SIGQUIT:  // Ctrl-\ would otherwise leave the terminal as the game set it
                 give_back();
                 if (on_fatal_) on_fatal_(sig);
                 _exit(128 + sig);

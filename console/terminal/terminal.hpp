@@ -30,7 +30,7 @@ bool standard_streams_are_terminals();
 
 class Terminal {
   public:
-    // Runs on the signal thread for SIGTERM and SIGHUP, with the signal's number, once the
+    // Runs on the signal thread for SIGTERM, SIGHUP and SIGQUIT, with the signal's number, once the
     // terminal has been given back. It is expected to end the process; if it returns, the
     // process exits with 128 + the signal's number.
     using FatalHandler = std::function<void(int signal)>;

@@ -93,7 +93,7 @@ expect_exit() {
 
 # type_speed N: answers the start question and waits for the playfield.
 type_speed() {
-    wait_for "How fast (0-30000)? "
+    wait_for "How fast (0-30000)?"
     tm send-keys "$1" Enter
     wait_for "dots" 30
 }

@@ -3,7 +3,7 @@
 source "$(dirname "$0")/lib.sh" "$1"
 
 start_game --mute
-wait_for "How fast (0-30000)? "
+wait_for "How fast (0-30000)?"
 tm send-keys 0 Enter
 # The intro: the filled face runs along row 14 before the playfield is drawn.
 deadline=$((SECONDS + 20))

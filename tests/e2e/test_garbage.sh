@@ -3,8 +3,8 @@
 source "$(dirname "$0")/lib.sh" "$1"
 
 start_game --mute
-wait_for "How fast (0-30000)? "
-tm send-keys -H 1b 5b 31 3b 1b 5b 5b 5a 1b 4f 1b 5b 32 30 30 7e 01 02 07 0c 1c 1f c3 a9 e2 98 ba ff fe
+wait_for "How fast (0-30000)?"
+tm send-keys -H 1b 5b 31 3b 1b 5b 5b 5a 1b 4f 1b 5b 32 30 30 7e 01 02 07 0c 1d 1f c3 a9 e2 98 ba ff fe
 tm send-keys -H 1b 5b 3f 31 3b 32 63 1b 5b 31 32 3b 34 30 52 09 0b
 tm send-keys -l "9"
 wait_for "How fast (0-30000)? 9"

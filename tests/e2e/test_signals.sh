@@ -1,5 +1,5 @@
 #!/bin/bash
-# SIGTERM and SIGHUP: tty restored, 128 + signal; SIGINT from outside acts as Ctrl-C.
+# SIGTERM, SIGHUP and SIGQUIT: tty restored, 128 + signal; SIGINT from outside acts as Ctrl-C.
 source "$(dirname "$0")/lib.sh" "$1"
 
 run_and_signal() {  # SIGNAL STATUS
@@ -13,6 +13,7 @@ run_and_signal() {  # SIGNAL STATUS
 
 run_and_signal TERM 143
 run_and_signal HUP 129
+run_and_signal QUIT 131
 run_and_signal INT 0
 wait_for "*Break*"
 
@@ -20,7 +21,7 @@ wait_for "*Break*"
 tm kill-server 2>/dev/null
 rm -f "$WORK/rc" "$WORK/after" "$WORK/pid"
 start_game --mute
-wait_for "How fast (0-30000)? "
+wait_for "How fast (0-30000)?"
 kill -INT "$(game_pid)"
 expect_exit 0
 wait_for "*Break*"

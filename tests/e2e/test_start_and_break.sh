@@ -3,8 +3,8 @@
 source "$(dirname "$0")/lib.sh" "$1"
 
 start_game --mute
-wait_for "How fast (0-30000)? "
-screen | head -1 | grep -q '^How fast (0-30000)? $' || fail "question not alone on row 1"
+wait_for "How fast (0-30000)?"
+tm capture-pane -p -N | head -1 | grep -q '^How fast (0-30000)? \+$' || fail "no \"? \" alone after the question on row 1"
 tm send-keys 200 Enter
 wait_for "dots" 30
 wait_for "╔"

@@ -3,15 +3,16 @@
 source "$(dirname "$0")/lib.sh" "$1"
 
 start_shell
-wait_for "$ "
-tm send-keys "cd $WORK; stty -a > before; $BIN --mute; echo rc=\$? > rc; stty -a > after" Enter
-wait_for "How fast (0-30000)? "
+wait_for "$"
+tm send-keys "cd $WORK; stty -a > before; $BIN --mute" Enter
+wait_for "How fast (0-30000)?"
 tm send-keys 12
 wait_for "How fast (0-30000)? 12"
 tm send-keys C-z
 wait_for "Stopped"
 wait_gone "How fast"
-tm send-keys "fg" Enter
+# fg returns the status of the job once it ends.
+tm send-keys "fg; echo rc=\$? > rc; stty -a > after" Enter
 wait_for "How fast (0-30000)? 12"
 wait_gone "Stopped"
 tm send-keys 0 Enter
