@@ -88,7 +88,8 @@ TEST(SoundThroughOutput, SamePitchEntriesJoinWithoutPhaseBreak) {
     EXPECT_NEAR(b.end - b.start, 16 * samples_per_tick, 0.5);
     const double period = 48000.0 * console::Synth::divisor(1047) / console::timer_hz;
     std::vector<double> rises;
-    for (auto i = static_cast<std::size_t>(b.start) + 1; i < static_cast<std::size_t>(b.end); ++i)
+    // From a few samples past the onset, whose own step out of silence is no crossing of the wave.
+    for (auto i = static_cast<std::size_t>(b.start) + 3; i < static_cast<std::size_t>(b.end); ++i)
         if (x[i - 1] < 0 && x[i] >= 0) rises.push_back(i - 1 + x[i - 1] / (x[i - 1] - x[i]));
     ASSERT_GT(rises.size(), 25u);
     for (std::size_t i = 1; i < rises.size(); ++i)
