@@ -1,0 +1,41 @@
+// Random bytes into the key decoder, cut into reads at random places, with timeouts between some
+// of them: it must never crash and only ever give keys the keyboard knows.
+#include "console/terminal/key_decoder.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+bool valid(const console::Keystroke& k) {
+    using namespace console::key_code;
+    if (k.special) {
+        return k.code == up || k.code == down || k.code == left || k.code == right ||
+               (k.code >= f1 && k.code < f1 + 10);
+    }
+    return k.code == enter || k.code == backspace || k.code == ctrl_c ||
+           (k.code >= 32 && k.code <= 126);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    console::terminal::KeyDecoder decoder;
+    std::vector<console::Keystroke> keys;
+    // The first byte chooses where reads end and when the escape wait runs out.
+    const std::uint8_t cuts = size > 0 ? data[0] : 0;
+    for (std::size_t i = 1; i < size; ++i) {
+        decoder.feed(data[i], keys);
+        if ((cuts & 1) != 0 && (i % ((cuts >> 1) + 1)) == 0 && decoder.pending()) decoder.expire();
+    }
+    decoder.expire();
+    if (decoder.pending()) std::abort();
+    for (const console::Keystroke& k : keys) {
+        if (!valid(k)) std::abort();
+    }
+    // A key never comes from nothing: at most one key per byte.
+    if (keys.size() > size) std::abort();
+    return 0;
+}
