@@ -14,10 +14,10 @@ done
 screen | grep -qF "dots" && fail "playfield drawn during the intro"
 wait_for "dots" 30
 
-# Typed during play, "y" waits in the type-ahead buffer and answers the question at once.
-tm send-keys -l y
+# A standing player loses; "y" at the question (blinking, so only its showing is waited for)
+# runs the intro again.
 wait_for "Play again???" 240
-wait_gone "Play again???" 10
+tm send-keys -l y
 deadline=$((SECONDS + 20))
 until screen | sed -n 14p | grep -qF "☻"; do
     ((SECONDS < deadline)) || fail "no intro after y"
@@ -26,7 +26,8 @@ done
 wait_for "dots" 30
 screen | sed -n 25p | grep -q "468" || fail "restart does not begin with 468 dots"
 
+wait_for "Play again???" 240
 tm send-keys -l n
-wait_for "...Hope you had a good time" 240
+wait_for "...Hope you had a good time" 20
 expect_exit 0
 echo PASS
