@@ -4,7 +4,7 @@ JOBS    ?= $(shell nproc)
 WERROR  := $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: play test build deps bench clean
+.PHONY: play test build deps bench clean test-asan test-tsan fuzz fuzz-smoke fuzz-build
 
 play: build
 	./$(BUILD)/dotvore $(ARGS)
@@ -24,3 +24,33 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Sanitizer runs of the whole suite, benchmarks left out; any sanitizer report fails the run.
+# Warnings are not errors here: instrumented code draws false warnings from the compiler, and
+# the ordinary build already enforces them.
+SAN_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOTVORE_BENCH=OFF -DDOTVORE_WERROR=OFF
+
+test-asan: deps
+	cmake -S . -B build-asan -G Ninja $(SAN_FLAGS) -DDOTVORE_SANITIZE=address,undefined >/dev/null
+	cmake --build build-asan -j $(JOBS)
+	scripts/sanitizer-test build-asan -j $(JOBS)
+
+test-tsan: deps
+	cmake -S . -B build-tsan -G Ninja $(SAN_FLAGS) -DDOTVORE_SANITIZE=thread >/dev/null
+	cmake --build build-tsan -j $(JOBS)
+	scripts/sanitizer-test build-tsan -j $(JOBS)
+
+# libFuzzer targets (clang): FUZZ_SECONDS each, corpora grown in fuzz/corpus-work/<name>,
+# findings kept as crash files in fuzz/corpus-work/findings/<name> and failing the run.
+FUZZ_SECONDS ?= 600
+FUZZ_SMOKE_SECONDS ?= 20
+
+fuzz-build: deps
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ $(SAN_FLAGS) -DDOTVORE_FUZZ=ON >/dev/null
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_all
+
+fuzz: fuzz-build
+	scripts/fuzz-run build-fuzz $(FUZZ_SECONDS)
+
+fuzz-smoke: fuzz-build
+	scripts/fuzz-run build-fuzz $(FUZZ_SMOKE_SECONDS)
