@@ -18,6 +18,7 @@ namespace {
 using testing_support::ScreenPlayer;
 
 constexpr int games = 1000;
+constexpr int max_moving_passes = 3000;
 
 bool is_wall(std::uint8_t g) {
     return g != console::glyph::blank && g != console::glyph::dot;
@@ -32,9 +33,10 @@ public:
 
     // Every invariant that must hold between two passes; returns the first broken one.
     std::string check() const {
+        const console::ScreenSnapshot now = s_.snapshot();
         int dots_on_screen = 0;
         for (int r = game::first_maze_row; r <= game::last_maze_row; ++r)
-            for (int c = 0; c < 40; ++c) dots_on_screen += s_.cell(r, game::key_column(c)).glyph == console::glyph::dot;
+            for (int c = 0; c < 40; ++c) dots_on_screen += now.at(r, game::key_column(c)).glyph == console::glyph::dot;
         int dots_under = 0;
         for (int i = game::first_chaser; i <= game::last_chaser; ++i) dots_under += g_.actors[i].under == console::glyph::dot;
         if (dots_on_screen + dots_under != g_.dots_left)
@@ -43,7 +45,7 @@ public:
         if (testing_support::dots_shown(s_) != g_.dots_left)
             return "row 25 shows " + testing_support::row_text(s_, 25, 1, 9) + " for " + std::to_string(g_.dots_left);
         for (int c = 15; c <= 17; ++c) {
-            const bool face = s_.cell(25, c).glyph == console::glyph::player;
+            const bool face = now.at(25, c).glyph == console::glyph::player;
             if (face != (c - 15 < g_.lives)) return "lives field wrong for " + std::to_string(g_.lives) + " lives";
         }
         for (int i = game::player_index; i <= game::last_chaser; ++i) {
@@ -54,10 +56,10 @@ public:
         for (int r = 1; r <= 24; ++r) {
             for (int c = 1; c <= 79; ++c) {
                 const auto& was = drawn_.at(r, c);
-                if (is_wall(was.glyph) && !(s_.cell(r, c) == was))
+                if (is_wall(was.glyph) && !(now.at(r, c) == was))
                     return "wall changed at " + std::to_string(r) + "," + std::to_string(c);
             }
-            if (s_.cell(r, 80).glyph != console::glyph::blank) return "column 80 written on row " + std::to_string(r);
+            if (now.at(r, 80).glyph != console::glyph::blank) return "column 80 written on row " + std::to_string(r);
         }
         return {};
     }
@@ -87,10 +89,15 @@ TEST(Soak, AThousandGamesKeepTheScreenAndTheBookkeepingInStep) {
         soak.remember_walls();
         ScreenPlayer& player = n % 2 == 0 ? greedy : random;
         std::string broken;
+        int game_passes = 0;
         const game::Outcome o = game::main_loop(g, [&] {
             ++passes;
             if (broken.empty()) broken = soak.check();
-            player.look();
+            // A player that keeps dodging is told to stand after a while, so every game ends.
+            if (++game_passes < max_moving_passes) player.look();
+            // With no delay loop the next check point would come only inside the next step,
+            // after it has read the requested direction: deliver the press between passes.
+            g.con.keyboard.deliver_key_event();
         });
         ASSERT_EQ(broken, "") << "game " << n;
         (o == game::Outcome::won ? won : lost)++;

@@ -25,24 +25,25 @@ constexpr std::array<Step, 4> steps{{{ArrowKey::Up, -1, 0},
                                      {ArrowKey::Right, 0, 1},
                                      {ArrowKey::Down, 1, 0}}};
 
-std::uint8_t glyph_at(const console::Screen& s, int row, int col) {
-    return s.cell(row, game::key_column(col)).glyph;
+std::uint8_t glyph_at(const console::ScreenSnapshot& s, int row, int col) {
+    return s.at(row, game::key_column(col)).glyph;
 }
 
 bool is_chaser(std::uint8_t g) { return g >= console::glyph::heart && g <= console::glyph::spade; }
 
 // What one person sees of the board: which cells can be walked and where things are.
 struct View {
-    explicit View(const console::Screen& s) : screen(s) {}
-    const console::Screen& screen;
+    // One copy of the Screen per look: what the eye takes in at once.
+    explicit View(const console::Screen& s) : screen(s.snapshot()) {}
+    const console::ScreenSnapshot screen;
 
     bool inside(int r, int c) const { return r >= first_row && r <= last_row && c >= 0 && c < board_cols; }
     std::uint8_t glyph(int r, int c) const { return glyph_at(screen, r, c); }
     bool grey_chaser(int r, int c) const {
-        return is_chaser(glyph(r, c)) && screen.cell(r, game::key_column(c)).attribute <= 7;
+        return is_chaser(glyph(r, c)) && screen.at(r, game::key_column(c)).attribute <= 7;
     }
     bool frightened_chaser(int r, int c) const {
-        return is_chaser(glyph(r, c)) && screen.cell(r, game::key_column(c)).attribute > 7;
+        return is_chaser(glyph(r, c)) && screen.at(r, game::key_column(c)).attribute > 7;
     }
     // The cell one step away, following the tunnel's wrap; nullopt for a wall.
     std::optional<Cell> neighbour(Cell from, const Step& st) const {
@@ -95,7 +96,8 @@ Grid danger_map(const View& v) {
 ScreenPlayer::ScreenPlayer(console::SimConsole& sim, Style style, std::uint32_t seed)
     : sim_(sim), style_(style), rng_(seed) {}
 
-std::optional<Cell> ScreenPlayer::find_player(const console::Screen& screen) {
+std::optional<Cell> ScreenPlayer::find_player(const console::Screen& live) {
+    const console::ScreenSnapshot screen = live.snapshot();
     for (int r = first_row; r <= last_row; ++r)
         for (int c = 0; c < board_cols; ++c)
             if (glyph_at(screen, r, c) == console::glyph::player)
