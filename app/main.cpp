@@ -104,10 +104,14 @@ int main(int argc, char** argv) {
     try {
         message = shell_text(game::run_program(con));
     } catch (const console::ProgramEnd& e) {
-        // The service has ended its line; the message stands on a line of its own.
-        try {
-            con.screen.write_line(e.message());
-        } catch (const std::exception&) {
+        // A break request has already shown "*Break*" on a line of its own; an error message
+        // is shown the same way here.
+        if (e.kind() == console::ProgramEnd::Kind::Error) {
+            try {
+                con.screen.new_line();
+                con.screen.write_line(e.message());
+            } catch (const std::exception&) {
+            }
         }
         message = shell_text(e.message());
         status = e.exit_status();

@@ -137,6 +137,13 @@ void Keyboard::deliver_slow() {
     handler();
 }
 
+void Keyboard::end_on_break() {
+    screen_.new_line();
+    screen_.write_text(kBreakMessage);
+    screen_.new_line();
+    end_with_break();
+}
+
 void Keyboard::release() {
     std::lock_guard lock(mutex_);
     for (Event& e : events_) e.on = false;
@@ -188,10 +195,7 @@ std::string Keyboard::edit_entry() {
 
     for (;;) {
         if (take_break()) {
-            screen_.new_line();
-            screen_.write_text(kBreakMessage);
-            screen_.new_line();
-            end_with_break();
+            end_on_break();
         }
         const auto k = take_keystroke();
         if (!k) {

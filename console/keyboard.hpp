@@ -88,6 +88,10 @@ public:
     // question's waits end on it.
     bool anything_waiting() const;
 
+    // Ends the program on a break request as the line entry does: a line break, "*Break*", a
+    // line break, then ProgramEnd. The tone queue ends the same way.
+    [[noreturn]] void end_on_break();
+
     // At program end: all four events off.
     void release();
 

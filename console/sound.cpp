@@ -115,7 +115,7 @@ void Sound::stop_sound() {
 void Sound::check_break() {
     if (keyboard_.take_break()) {
         stop_sound();
-        end_with_break();
+        keyboard_.end_on_break();
     }
 }
 
