@@ -32,7 +32,7 @@ void render_second(benchmark::State& state, std::uint16_t (*pitch)(std::uint64_t
     const auto frames = static_cast<std::int64_t>(state.iterations()) * (rate / 512) * 512;
     state.SetItemsProcessed(frames);
     // Share of one core that real-time playback takes: seconds of CPU per second of audio.
-    state.counters["core_share"] =
+    state.counters["cpu_per_audio_second"] =
         benchmark::Counter(static_cast<double>(frames) / rate,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

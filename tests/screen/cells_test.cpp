@@ -89,6 +89,10 @@ struct ColourCase {
     std::uint8_t attr;
 };
 
+void PrintTo(const ColourCase& c, std::ostream* os) {
+    *os << "fg " << c.fg << " bg " << c.bg << " attr " << int(c.attr);
+}
+
 class ScreenColour : public testing::TestWithParam<ColourCase> {};
 
 TEST_P(ScreenColour, WritesAndBlanksCarryTheAttribute) {

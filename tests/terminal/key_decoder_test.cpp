@@ -39,6 +39,8 @@ struct Case {
     Keys keys;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class KeyDecoderTable : public testing::TestWithParam<Case> {};
 
 TEST_P(KeyDecoderTable, DecodesWholeAndSplitAnywhere) {
