@@ -12,6 +12,7 @@
 #include "console/console.hpp"
 #include "console/program_end.hpp"
 #include "tests/sound/print.hpp"
+#include "tests/support/game_run.hpp"
 
 namespace console {
 namespace {
@@ -223,6 +224,8 @@ TEST_F(QueueTest, PendingBreakIsNotTakenWhenNothingIsQueued) {
 }
 
 TEST_F(QueueTest, BreakWhileWaitingForRoomEndsTheProgram) {
+    sim.console.screen.move_cursor(5, 10);
+    sim.console.screen.write_text("half a line");
     sound.play_music("mb");
     for (int i = 0; i < 257; ++i) sound.tone(1000, 100);  // 3200 fast ticks, about 5.5 s each
     sim.timebase.schedule(100ms, [this] { sim.console.keyboard.request_break(); });
@@ -230,6 +233,10 @@ TEST_F(QueueTest, BreakWhileWaitingForRoomEndsTheProgram) {
     EXPECT_EQ(sim.timebase.now(), Duration(100ms));
     EXPECT_TRUE(sound.voice().idle());
     EXPECT_EQ(queued.size(), 257u);
+    // As at the line entry: the message on a line of its own, the cursor on the line after.
+    EXPECT_EQ(testing_support::row_text(sim.console.screen, 6, 1, 8), "*Break* ");
+    EXPECT_EQ(sim.console.screen.cursor_row(), 7);
+    EXPECT_EQ(sim.console.screen.cursor_col(), 1);
 }
 
 TEST_F(QueueTest, BreakWhileAForegroundEntryWaitsEndsTheProgram) {
