@@ -1,13 +1,17 @@
 // One frame after a typical main-loop pass: the player and four chasers move one cell each and
-// the dot count is rewritten. Measures building the frame and the bytes ncurses sends for it.
+// the dot count is rewritten. Measures building the frame and the bytes ncurses sends for it;
+// and the whole redraw of the real playfield that follows a resize or a resume.
 #include <benchmark/benchmark.h>
 #include <ncursesw/curses.h>
 
 #include <clocale>
 #include <cstdio>
 
+#include "console/console.hpp"
 #include "console/terminal/frame.hpp"
 #include "console/terminal/renderer.hpp"
+#include "game/game.hpp"
+#include "game/playfield.hpp"
 
 namespace {
 
@@ -59,41 +63,94 @@ void BM_FrameAfterPass(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameAfterPass);
 
-// The same frames painted through ncurses into a file: bytes per frame.
+// An 80 x 25 xterm that ncurses paints into a file, to count the bytes it sends.
+class FileTerminal {
+  public:
+    FileTerminal() {
+        std::setlocale(LC_ALL, "C.UTF-8");
+        out_ = std::tmpfile();
+        in_ = std::fopen("/dev/null", "r");
+        scr_ = newterm("xterm-256color", out_, in_);
+        if (scr_ == nullptr) return;
+        set_term(scr_);
+        resizeterm(25, 80);
+        renderer.init_colours();
+    }
+    ~FileTerminal() {
+        if (scr_ != nullptr) {
+            endwin();
+            delscreen(scr_);
+        }
+        std::fclose(in_);
+        std::fclose(out_);
+    }
+    FileTerminal(const FileTerminal&) = delete;
+    FileTerminal& operator=(const FileTerminal&) = delete;
+
+    bool ok() const { return scr_ != nullptr; }
+    // Paints a frame and returns the bytes it took.
+    long paint(const console::terminal::Frame& frame) {
+        renderer.paint(frame);
+        std::fflush(out_);
+        const long now = std::ftell(out_);
+        const long bytes = now - sent_;
+        sent_ = now;
+        return bytes;
+    }
+
+    console::terminal::CursesRenderer renderer;
+
+  private:
+    std::FILE* out_ = nullptr;
+    std::FILE* in_ = nullptr;
+    SCREEN* scr_ = nullptr;
+    long sent_ = 0;
+};
+
+// The same frames painted through ncurses: bytes per frame.
 void BM_FramePaintedBytes(benchmark::State& state) {
-    std::setlocale(LC_ALL, "C.UTF-8");
-    std::FILE* out = std::tmpfile();
-    std::FILE* in = std::fopen("/dev/null", "r");
-    SCREEN* scr = newterm("xterm-256color", out, in);
-    if (scr == nullptr) {
+    FileTerminal term;
+    if (!term.ok()) {
         state.SkipWithError("no xterm-256color terminfo");
         return;
     }
-    set_term(scr);
-    resizeterm(25, 80);
-    console::terminal::CursesRenderer renderer;
-    renderer.init_colours();
     console::terminal::FrameBuilder builder;
     ScreenSnapshot s = playfield();
-    renderer.paint(builder.build(s, true, 25, 80));
-    std::fflush(out);
-    long before = std::ftell(out);
+    term.paint(builder.build(s, true, 25, 80));
     int n = 0;
     long bytes = 0;
     for (auto _ : state) {
         pass(s, ++n);
-        renderer.paint(builder.build(s, true, 25, 80));
-        std::fflush(out);
-        const long now = std::ftell(out);
-        bytes = now - before;
-        before = now;
+        bytes = term.paint(builder.build(s, true, 25, 80));
     }
     state.counters["bytes_per_frame"] = static_cast<double>(bytes);
-    endwin();
-    delscreen(scr);
-    std::fclose(in);
-    std::fclose(out);
 }
 BENCHMARK(BM_FramePaintedBytes);
+
+// The real playfield and status row drawn whole, as after a resize: time and bytes.
+void BM_WholeRedraw(benchmark::State& state) {
+    FileTerminal term;
+    if (!term.ok()) {
+        state.SkipWithError("no xterm-256color terminfo");
+        return;
+    }
+    console::SimConsole sim;
+    game::draw_playfield(sim.console.screen);
+    game::Game g(sim.console);
+    g.lives = 3;
+    g.dots_left = 468;
+    game::draw_status(g);
+    const ScreenSnapshot s = sim.console.screen.snapshot();
+    console::terminal::FrameBuilder builder;
+    term.paint(builder.build(s, true, 25, 80));
+    long bytes = 0;
+    for (auto _ : state) {
+        builder.invalidate();
+        term.renderer.forget_cursor();
+        bytes = term.paint(builder.build(s, true, 25, 80));
+    }
+    state.counters["bytes_per_redraw"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_WholeRedraw);
 
 }  // namespace
