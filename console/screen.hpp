@@ -58,12 +58,14 @@ constexpr std::uint8_t attribute_of(int fg, int bg) {
 }
 
 class Screen {
-public:
+  public:
     static constexpr int rows = 25;
     static constexpr int cols = 80;
 
     // Runs at the start of every write and read-back (the keyboard delivers key events there).
-    void set_check_point(std::function<void()> check_point) { check_point_ = std::move(check_point); }
+    void set_check_point(std::function<void()> check_point) {
+        check_point_ = std::move(check_point);
+    }
 
     void clear_screen();
     void move_cursor(int row, int col);
@@ -87,18 +89,30 @@ public:
     // For the display thread: a copy taken under the lock, and a counter that moves on every
     // change so a frame is only built when something changed.
     ScreenSnapshot snapshot() const;
-    std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
+    std::uint64_t generation() const { return generation_.load(std::memory_order_seq_cst); }
+    // For a display that sleeps until something changes: once armed, the hook runs (on the
+    // writer's thread, under the Screen's lock) after the next change, and is disarmed. Arm,
+    // then compare generation() with what was drawn: a change is either seen or reported.
+    // Set the hook while no one writes; it must not touch the Screen.
+    void set_change_hook(std::function<void()> hook) { change_hook_ = std::move(hook); }
+    void arm_change_hook() { hook_armed_.store(true, std::memory_order_seq_cst); }
 
     // Direct cell access for tests and the Screen's own checks; no check point, no cursor move.
     ScreenCell cell(int row, int col) const;
 
-private:
+  private:
     void check_point() {
         if (check_point_) check_point_();
     }
     void put_char(std::uint8_t code);  // caller holds mutex_
     void line_break();                 // caller holds mutex_
-    void changed() { generation_.fetch_add(1, std::memory_order_release); }
+    void changed() {
+        generation_.fetch_add(1, std::memory_order_seq_cst);
+        if (hook_armed_.load(std::memory_order_seq_cst) && hook_armed_.exchange(false) &&
+            change_hook_) {
+            change_hook_();
+        }
+    }
     ScreenCell& at(int row, int col) { return cells_[(row - 1) * cols + (col - 1)]; }
 
     mutable std::mutex mutex_;
@@ -109,6 +123,8 @@ private:
     bool cursor_visible_ = false;
     std::atomic<std::uint64_t> generation_{0};
     std::function<void()> check_point_;
+    std::atomic<bool> hook_armed_{false};
+    std::function<void()> change_hook_;
 };
 
 // Text helpers: a glyph code as a one-character text, and n copies of one code.

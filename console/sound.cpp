@@ -145,6 +145,7 @@ void Sound::enqueue(ToneEntry entry) {
     slots_[tail & ring_mask].store(pack(entry), std::memory_order_relaxed);
     // Publishing the entry starts an idle voice in the same step.
     tail_.store(tail + 1, std::memory_order_release);
+    if (queued_hook_) queued_hook_();
     if (tap_) tap_(entry);
 }
 

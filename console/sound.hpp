@@ -68,6 +68,9 @@ class Sound {
     std::size_t waiting() const;
     // Sees every entry as it is queued (tests).
     void set_tap(std::function<void(const ToneEntry&)> tap) { tap_ = std::move(tap); }
+    // Told after every entry is published, on the producer's thread: an output that sleeps
+    // while the voice is idle wakes on it. Set while no entry is being queued.
+    void set_queued_hook(std::function<void()> hook) { queued_hook_ = std::move(hook); }
 
   private:
     friend class Voice;
@@ -75,6 +78,7 @@ class Sound {
     Timebase& timebase_;
     Voice voice_{*this};
     std::function<void(const ToneEntry&)> tap_;
+    std::function<void()> queued_hook_;
 
     // --- The music state: changed only by music strings, kept from one text to the next. ---
     enum class Articulation { normal, legato, staccato };

@@ -58,8 +58,11 @@ class QuietStderr {
 }  // namespace
 
 AudioOutput::AudioOutput(std::function<std::uint16_t()> next_tick, std::function<void()> silence,
-                         const AudioOptions& options)
-    : next_tick_(std::move(next_tick)), silence_(std::move(silence)) {
+                         const AudioOptions& options, std::function<bool()> idle)
+    : next_tick_(std::move(next_tick)),
+      silence_(std::move(silence)),
+      idle_(std::move(idle)),
+      longest_nap_(options.longest_nap) {
     if (!options.wav_path.empty()) wav_ = std::make_unique<WavWriter>(options.wav_path, rate_);
     const bool device = !options.mute && open_device();
 
@@ -80,6 +83,7 @@ AudioOutput::AudioOutput(std::function<std::uint16_t()> next_tick, std::function
 }
 
 AudioOutput::~AudioOutput() {
+    if (sound_ != nullptr) sound_->set_queued_hook({});
     shutdown();
 }
 
@@ -126,10 +130,23 @@ void AudioOutput::render_block(float* out, std::size_t frames) {
 }
 
 void AudioOutput::start_sink(Duration start) {
-    sink_ =
-        std::make_unique<SilentSink>(sink_time_, rate_, static_cast<std::size_t>(block_),
-                                     [this](float* out, std::size_t n) { render_block(out, n); });
+    // A recording needs every block, silent or not, so a recording sink never naps.
+    SilentSink::Idle idle;
+    if (idle_ && !wav_) idle = idle_;
+    sink_ = std::make_unique<SilentSink>(
+        sink_time_, rate_, static_cast<std::size_t>(block_),
+        [this](float* out, std::size_t n) { render_block(out, n); }, std::move(idle), longest_nap_);
+    running_sink_.store(sink_.get(), std::memory_order_release);
     sink_thread_ = std::thread([this, start] { sink_->run(start); });
+}
+
+bool AudioOutput::napping() const {
+    const SilentSink* sink = running_sink_.load(std::memory_order_acquire);
+    return sink != nullptr && sink->napping();
+}
+
+void AudioOutput::notify_queued() {
+    if (SilentSink* sink = running_sink_.load(std::memory_order_acquire)) sink->wake();
 }
 
 void AudioOutput::watchdog_loop() {
@@ -186,8 +203,8 @@ void AudioOutput::shutdown() {
     // Fade out on whichever path renders; give up waiting if nothing is pulling samples.
     synth_->ramp_down();
     const auto give_up = std::chrono::steady_clock::now() + ramp_wait;
-    while (!synth_->silent() && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::sleep_for(1ms);
+    const auto faded = [this] { return synth_->silent() || napping(); };  // a nap is silence
+    while (!faded() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(1ms);
 
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);

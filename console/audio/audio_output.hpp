@@ -27,6 +27,9 @@ class WavWriter;
 struct AudioOptions {
     bool mute = false;
     std::string wav_path;
+    // How long the silent sink naps at most while the voice is idle before it looks again by
+    // itself (a queued entry wakes it at once).
+    Duration longest_nap = std::chrono::seconds(1);
 };
 
 class AudioOutput {
@@ -39,9 +42,11 @@ class AudioOutput {
     // with mute.
     AudioOutput(Sound& sound, const AudioOptions& options);
     // The same for any tick source: `next_tick` gives the pitch of each fast tick, `silence`
-    // stops it at once (for the real voice, Sound::stop_sound).
+    // stops it at once (for the real voice, Sound::stop_sound). Given `idle` (true while nothing
+    // sounds or waits), the silent sink naps through idle stretches when it records nothing;
+    // the source then calls notify_queued() after queueing anything.
     AudioOutput(std::function<std::uint16_t()> next_tick, std::function<void()> silence,
-                const AudioOptions& options);
+                const AudioOptions& options, std::function<bool()> idle = {});
     ~AudioOutput();  // = shutdown()
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
@@ -49,6 +54,10 @@ class AudioOutput {
     // Idempotent, any thread: silences the voice, fades out, closes the device, stops the sink
     // and finalises the WAV file.
     void shutdown();
+    // Something was queued: a napping sink wakes for it. Any thread; cheap.
+    void notify_queued();
+    // True while the silent sink naps through an idle stretch.
+    bool napping() const;
     bool has_device() const { return has_device_.load(std::memory_order_acquire); }
     int rate() const { return rate_; }
     // After shutdown: what went wrong with the recording, if anything ("" when all is well).
@@ -64,6 +73,9 @@ class AudioOutput {
 
     std::function<std::uint16_t()> next_tick_;
     std::function<void()> silence_;
+    std::function<bool()> idle_;
+    Duration longest_nap_;
+    Sound* sound_ = nullptr;  // whose queued hook points here, when built for the real voice
     int rate_ = requested_rate;
     int block_ = requested_frames;
 
@@ -86,6 +98,7 @@ class AudioOutput {
 
     RealTimebase sink_time_;
     std::unique_ptr<SilentSink> sink_;
+    std::atomic<SilentSink*> running_sink_{nullptr};  // sink_ once it runs, for notify_queued
     std::thread sink_thread_;
 
     std::mutex shutdown_mutex_;

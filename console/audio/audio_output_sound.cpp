@@ -5,6 +5,9 @@ namespace console::audio {
 
 AudioOutput::AudioOutput(Sound& sound, const AudioOptions& options)
     : AudioOutput([&sound] { return sound.voice().tick(); }, [&sound] { sound.stop_sound(); },
-                  options) {}
+                  options, [&sound] { return sound.voice().idle(); }) {
+    sound_ = &sound;
+    sound.set_queued_hook([this] { notify_queued(); });
+}
 
 }  // namespace console::audio

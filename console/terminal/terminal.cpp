@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -97,6 +98,10 @@ Terminal::Terminal(Screen& screen, Keyboard& keyboard, FatalHandler on_fatal)
         draw_locked(true);
     }
 
+    screen_.set_change_hook([this] {
+        { std::lock_guard lock(wake_mutex_); }
+        wake_display_.notify_all();
+    });
     signal_thread_ = std::thread([this] { signal_loop(); });
     input_thread_ = std::thread([this] { input_loop(); });
     display_thread_ = std::thread([this] { display_loop(); });
@@ -113,6 +118,7 @@ Terminal::~Terminal() {
     }
     wake_display_.notify_all();
     if (display_thread_.joinable()) display_thread_.join();
+    screen_.set_change_hook({});
     give_back();
     if (signal_thread_.joinable()) {
         pthread_kill(signal_thread_.native_handle(), stop_signal);
@@ -156,13 +162,17 @@ void Terminal::draw_locked(bool force) {
     if (!force && generation == drawn_generation_ && blink == drawn_blink_) return;
     const ScreenSnapshot snapshot = screen_.snapshot();
     renderer_.paint(builder_.build(snapshot, blink, LINES, COLS));
+    drawn_has_blink_ = std::any_of(snapshot.cells.begin(), snapshot.cells.end(),
+                                   [](const ScreenCell& c) { return (c.attribute & 128) != 0; });
     drawn_generation_ = generation;
     drawn_blink_ = blink;
 }
 
 void Terminal::display_loop() {
-    auto next = std::chrono::steady_clock::now();
+    auto next_frame = std::chrono::steady_clock::now();
     while (!stopping_.load()) {
+        std::uint64_t drawn = 0;
+        bool blinking = false;
         {
             std::lock_guard lock(curses_mutex_);
             if (taken_) {
@@ -178,14 +188,42 @@ void Terminal::display_loop() {
                 }
                 draw_locked(force);
             }
+            drawn = drawn_generation_;
+            blinking = drawn_has_blink_;
         }
-        // At most 60 frames a second.
-        next += frame_interval;
-        const auto now = std::chrono::steady_clock::now();
-        if (next < now) next = now;
         std::unique_lock lock(wake_mutex_);
-        wake_display_.wait_until(lock, next, [this] { return stopping_.load(); });
+        // At most 60 frames a second: nothing is drawn again before the next frame's time.
+        next_frame += frame_interval;
+        const auto now = std::chrono::steady_clock::now();
+        if (next_frame < now) next_frame = now;
+        wake_display_.wait_until(lock, next_frame, [this] { return stopping_.load(); });
+        // Then sleep until there is something to draw: a change of the Screen, a resize or a
+        // resume, or the blink's next turn while anything blinks.
+        screen_.arm_change_hook();
+        const auto wanted = [&] {
+            return stopping_.load() || resized_.load() || redraw_whole_.load() ||
+                   screen_.generation() != drawn;
+        };
+        if (blinking) {
+            const auto since = std::chrono::steady_clock::now().time_since_epoch();
+            const auto turn = (since / blink_half_period + 1) * blink_half_period;
+            wake_display_.wait_until(
+                lock,
+                std::chrono::steady_clock::time_point(
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(turn)),
+                wanted);
+        } else {
+            wake_display_.wait(lock, wanted);
+        }
     }
+}
+
+void Terminal::wake_display(std::atomic<bool>& flag) {
+    {
+        std::lock_guard lock(wake_mutex_);
+        flag = true;
+    }
+    wake_display_.notify_all();
 }
 
 void Terminal::input_loop() {
@@ -252,12 +290,10 @@ void Terminal::signal_loop() {
                 keyboard_.request_break();
                 break;
             case SIGWINCH:
-                resized_ = true;
-                wake_display_.notify_all();
+                wake_display(resized_);
                 break;
             case SIGCONT:
-                redraw_whole_ = true;
-                wake_display_.notify_all();
+                wake_display(redraw_whole_);
                 break;
             case SIGTSTP:
                 suspend();

@@ -55,6 +55,8 @@ class Terminal {
     void draw_locked(bool force);  // caller holds curses_mutex_
     void resize_locked();          // caller holds curses_mutex_
     void suspend();
+    // Sets a flag the display thread waits on and wakes it.
+    void wake_display(std::atomic<bool>& flag);
     void restore_tty_locked();  // caller holds curses_mutex_
 
     Screen& screen_;
@@ -72,6 +74,7 @@ class Terminal {
     CursesRenderer renderer_;
     std::uint64_t drawn_generation_ = ~std::uint64_t{0};
     bool drawn_blink_ = true;
+    bool drawn_has_blink_ = false;  // whether anything drawn blinks, so the blink needs frames
 
     std::atomic<bool> stopping_{false};
     std::atomic<bool> resized_{false};

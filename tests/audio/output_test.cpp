@@ -18,6 +18,7 @@
 #include "console/audio/sample_ring.hpp"
 #include "console/audio/silent_sink.hpp"
 #include "console/audio/wav_writer.hpp"
+#include "console/console.hpp"
 #include "console/synth.hpp"
 
 namespace {
@@ -231,6 +232,107 @@ TEST(SilentSink, RendersEachBlockWhenDueAndKeepsTheVoicesPace) {
     }
 }
 
+// An idle voice whose output has died away: the sink sleeps instead of rendering silence, and an
+// entry queued mid-nap is taken on the next block of the same grid, as a device would take it.
+TEST(SilentSink, NapsWhileIdleAndWakesOnTheNextBlockForANewEntry) {
+    console::SimTimebase time;
+    bool idle = true;
+    float level = 0;  // what each rendered block holds
+    std::vector<console::Duration> at;
+    SilentSink sink(
+        time, 48000, 512,
+        [&](float* out, std::size_t n) {
+            at.push_back(time.now());
+            std::fill(out, out + n, level);
+        },
+        [&] { return idle; });
+    const console::Duration block = sink.block_time(1);  // 10.666 ms
+    // An entry queued 7 minutes in, between two blocks and just after the nap last looked at the
+    // voice by itself (every second from the first block); it plays 50 ms, then the voice rests.
+    const console::Duration queued = 7min + 20ms;
+    time.schedule(queued, [&] {
+        idle = false;
+        level = 0.2f;
+        sink.wake();
+    });
+    time.schedule(queued + 50ms, [&] { idle = true; });
+    time.schedule(queued + 50ms + 5 * block, [&] { level = 0; });
+    time.schedule(10min, [&] { sink.stop(); });
+    sink.run(0s);
+
+    // Block 0 found the voice idle and quiet; nothing was rendered until the entry came.
+    ASSERT_GE(at.size(), 3u);
+    EXPECT_EQ(at[0], 0s);
+    const std::uint64_t first = sink.first_block_at(queued);
+    EXPECT_EQ(at[1], sink.block_time(first));
+    EXPECT_GE(at[1], queued);
+    EXPECT_LT(at[1] - queued, block) << "the entry waits at most one block";
+    // Then every block on the grid while the entry sounds and its tail dies away, then a nap.
+    for (std::size_t i = 2; i < at.size(); ++i) EXPECT_EQ(at[i], sink.block_time(first + i - 1));
+    EXPECT_GE(at.back(), queued + 50ms + 5 * block);
+    EXPECT_LT(at.back(), queued + 50ms + 7 * block);
+    EXPECT_EQ(sink.blocks_rendered(), at.size());
+    EXPECT_EQ(sink.blocks_rendered() + sink.blocks_skipped(), sink.first_block_at(10min));
+}
+
+// On the real clock: a nap meant to last a minute ends as soon as an entry is queued.
+TEST(SilentSink, WakeEndsANapAtOnce) {
+    console::RealTimebase time;
+    std::atomic<bool> idle{true};
+    SilentSink sink(
+        time, 48000, 512, [](float* out, std::size_t n) { std::fill(out, out + n, 0.0f); },
+        [&] { return idle.load(); }, 1min);
+    std::thread runner([&] { sink.run(time.now()); });
+    const auto waited = [](auto done) {
+        const auto give_up = std::chrono::steady_clock::now() + 30s;
+        while (!done() && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(1ms);
+        return done();
+    };
+    ASSERT_TRUE(waited([&] { return sink.napping(); }));
+    const std::uint64_t before = sink.blocks_rendered();
+    idle = false;
+    sink.wake();
+    EXPECT_TRUE(waited([&] { return sink.blocks_rendered() > before; }))
+        << "the nap ran on after the entry was queued";
+    sink.stop();
+    runner.join();
+}
+
+// Idle but still sounding (the tail of a note), or not told about idleness: every block renders.
+TEST(SilentSink, NeverNapsWhileTheOutputSoundsOrWithoutAnIdleSource) {
+    for (const bool with_idle : {true, false}) {
+        SCOPED_TRACE(with_idle);
+        console::SimTimebase time;
+        std::uint64_t blocks = 0;
+        const auto render = [&](float* out, std::size_t n) {
+            ++blocks;
+            std::fill(out, out + n, with_idle ? 0.001f : 0.0f);
+        };
+        SilentSink sink(time, 48000, 512, render,
+                        with_idle ? SilentSink::Idle([] { return true; }) : SilentSink::Idle());
+        time.schedule(1s + 1us, [&] { sink.stop(); });
+        sink.run(0s);
+        EXPECT_EQ(blocks, 1 + 48000 / 512);
+        EXPECT_EQ(sink.blocks_skipped(), 0u);
+    }
+}
+
+TEST(SilentSink, FirstBlockAtIsTheFirstBlockNotBeforeTheTime) {
+    console::SimTimebase time;
+    SilentSink sink(time, 44100, 512, [](float*, std::size_t) {});
+    for (const std::uint64_t k : {0ull, 1ull, 2ull, 86ull, 44100ull, 1'000'000'007ull}) {
+        SCOPED_TRACE(k);
+        const console::Duration t = sink.block_time(k);
+        EXPECT_EQ(sink.first_block_at(t), k);
+        EXPECT_EQ(sink.first_block_at(t + 1ns), k + 1);
+        if (k > 0) {
+            EXPECT_EQ(sink.first_block_at(t - 1ns), k);
+        }
+    }
+    EXPECT_EQ(sink.first_block_at(-5s), 0u);
+}
+
 TEST(SilentSink, StopBeforeRunReturnsAtOnce) {
     console::SimTimebase time;
     int blocks = 0;
@@ -348,6 +450,28 @@ TEST_F(AudioOutputTest, WithOrWithoutDeviceTheVoiceIsPulledAndTheRecordingMatche
     const Wav wav = parse_wav(path);
     EXPECT_EQ(wav.rate, rate);
     EXPECT_GT(wav.samples.size(), 300u * 82 * rate / 48000 / 2);
+}
+
+// The real voice without a device: the sink naps while nothing sounds, and a tone queued then
+// plays at once, not when a nap of a minute would have ended.
+TEST_F(AudioOutputTest, MutedOutputNapsWhileIdleAndPlaysAQueuedToneAtOnce) {
+    console::SimConsole sim;
+    console::Sound& sound = sim.console.sound;
+    AudioOptions options{true, ""};
+    options.longest_nap = 1min;
+    AudioOutput out(sound, options);
+    const auto waited = [](auto done) {
+        const auto give_up = std::chrono::steady_clock::now() + 30s;
+        while (!done() && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(1ms);
+        return done();
+    };
+    ASSERT_TRUE(waited([&] { return out.napping(); }));
+    sound.tone(1000, 1);  // 32 fast ticks, about 55 ms
+    EXPECT_FALSE(sound.voice().idle());
+    EXPECT_TRUE(waited([&] { return sound.voice().idle(); })) << "the tone was not played";
+    // Its sound dies away, then the sink naps again.
+    EXPECT_TRUE(waited([&] { return out.napping(); }));
 }
 
 TEST_F(AudioOutputTest, ConcurrentShutdownsSilenceOnce) {
