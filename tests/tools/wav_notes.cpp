@@ -1,0 +1,69 @@
+// Lists the notes of a 16-bit mono WAV recording, one line each: start in seconds, length in
+// seconds and frequency in Hz. A note is a run of square-wave periods; a stretch of more than
+// `gap` without a period (a rest, or the decay after a note) ends it.
+//   wav_notes FILE
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+std::uint32_t le32(const std::vector<unsigned char>& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: wav_notes FILE\n");
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    const std::vector<unsigned char> b{std::istreambuf_iterator<char>(in),
+                                       std::istreambuf_iterator<char>()};
+    if (b.size() < 44 || b[0] != 'R' || b[8] != 'W' || le32(b, 12) != 0x20746d66u) {
+        std::fprintf(stderr, "wav_notes: %s is not a WAV file\n", argv[1]);
+        return 1;
+    }
+    const double rate = le32(b, 24);
+    std::vector<float> x;
+    for (std::size_t i = 44; i + 1 < b.size(); i += 2)
+        x.push_back(static_cast<std::int16_t>(b[i] | b[i + 1] << 8) / 32768.0f);
+
+    // Rising crossings of a hysteresis band, interpolated between samples: the decaying output
+    // after a note falls through the band once and never rises through it again.
+    constexpr float band = 0.05f;
+    std::vector<double> rises;
+    bool low = false;
+    for (std::size_t i = 1; i < x.size(); ++i) {
+        if (x[i] < -band) low = true;
+        if (low && x[i] > band) {
+            // Back to where the wave crossed zero on its way up.
+            std::size_t j = i;
+            while (j > 0 && x[j - 1] > 0) --j;
+            const double at = j == 0 ? 0 : (j - 1) + (-x[j - 1]) / (x[j] - x[j - 1]);
+            rises.push_back(at);
+            low = false;
+        }
+    }
+
+    const double gap = 0.010 * rate;
+    std::size_t first = 0;
+    for (std::size_t i = 1; i <= rises.size(); ++i) {
+        if (i < rises.size() && rises[i] - rises[i - 1] < gap) continue;
+        // rises[first .. i-1] is one note; its frequency from the whole run of periods.
+        if (i - first >= 3) {
+            const double periods = static_cast<double>(i - 1 - first);
+            const double hz = rate * periods / (rises[i - 1] - rises[first]);
+            const double length = (rises[i - 1] - rises[first]) / rate + 1 / hz;
+            std::printf("%.4f %.4f %.2f\n", rises[first] / rate, length, hz);
+        }
+        first = i;
+    }
+    return 0;
+}
