@@ -19,6 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto watchdog_period = 250ms;
+constexpr std::int64_t stall_limit_ns = 1'000'000'000;
 constexpr auto writer_period = 10ms;
 constexpr auto header_period = 1s;
 constexpr auto ramp_wait = 100ms;
@@ -140,6 +141,11 @@ void AudioOutput::start_sink(Duration start) {
     sink_thread_ = std::thread([this, start] { sink_->run(start); });
 }
 
+void AudioOutput::stall_device() {
+    std::lock_guard lock(watchdog_mutex_);
+    if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
+}
+
 bool AudioOutput::napping() const {
     const SilentSink* sink = running_sink_.load(std::memory_order_acquire);
     return sink != nullptr && sink->napping();
@@ -152,9 +158,14 @@ void AudioOutput::notify_queued() {
 void AudioOutput::watchdog_loop() {
     std::unique_lock lock(watchdog_mutex_);
     while (!watchdog_cv_.wait_for(lock, watchdog_period, [this] { return watchdog_stop_; })) {
-        if (SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED) continue;
-        // The device is gone: close it (this waits for any callback still running), then let
-        // the sink go on from when the next block was due, so the voice keeps its pace.
+        // Gone is a device SDL reports stopped (unplugged, its server ended), or one that has
+        // not asked for a block for far longer than a block lasts (a hung driver).
+        const bool stopped = SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+        const bool stalled =
+            steady_ns() - last_callback_ns_.load(std::memory_order_relaxed) > stall_limit_ns;
+        if (!stopped && !stalled) continue;
+        // Close it (this waits for any callback still running), then let the sink go on from
+        // when the next block was due, so the voice keeps its pace.
         SDL_CloseAudioDevice(device_);
         device_ = 0;
         has_device_.store(false, std::memory_order_release);

@@ -56,6 +56,9 @@ class AudioOutput {
     void shutdown();
     // Something was queued: a napping sink wakes for it. Any thread; cheap.
     void notify_queued();
+    // For tests: the device stops asking for blocks, as a hung driver would; within about a
+    // second the output goes on through the silent sink.
+    void stall_device();
     // True while the silent sink naps through an idle stretch.
     bool napping() const;
     bool has_device() const { return has_device_.load(std::memory_order_acquire); }

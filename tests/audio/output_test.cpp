@@ -452,6 +452,30 @@ TEST_F(AudioOutputTest, WithOrWithoutDeviceTheVoiceIsPulledAndTheRecordingMatche
     EXPECT_GT(wav.samples.size(), 300u * 82 * rate / 48000 / 2);
 }
 
+// A device that stops asking for blocks is dropped for the silent sink, and the voice goes on at
+// the same pace: never faster than real time.
+TEST_F(AudioOutputTest, AStalledDeviceGivesWayToTheSinkAndThePaceHolds) {
+    FakeVoice voice;
+    voice.sounding = ~std::uint64_t{0};
+    AudioOutput out = make_output(voice, {false, ""});
+    if (!out.has_device()) GTEST_SKIP() << "no SDL audio device, not even the dummy one";
+    ASSERT_TRUE(wait_for_ticks(voice, 50));
+    const std::uint64_t from = voice.ticks.load();
+    const auto t0 = std::chrono::steady_clock::now();
+    out.stall_device();
+    const auto give_up = t0 + 30s;
+    while (out.has_device() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_FALSE(out.has_device()) << "the stalled device was kept";
+
+    // The sink takes over from the device's last block: two seconds of ticks from the stall
+    // take two seconds, less at most a block and the synthesiser's look-ahead.
+    const std::uint64_t two_seconds = 2 * timer_hz / 2048;
+    ASSERT_TRUE(wait_for_ticks(voice, from + two_seconds)) << "the sink does not play the voice";
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
+    EXPECT_GT(took.count(), 2.0 - 0.05) << "the voice ran ahead of the clock";
+}
+
 // The real voice without a device: the sink naps while nothing sounds, and a tone queued then
 // plays at once, not when a nap of a minute would have ended.
 TEST_F(AudioOutputTest, MutedOutputNapsWhileIdleAndPlaysAQueuedToneAtOnce) {
