@@ -193,6 +193,16 @@ TEST(SampleRing, OneProducerOneConsumerLoseNothing) {
     for (int i = 0; i < total; ++i) ASSERT_EQ(got[i], i % 30000) << i;
 }
 
+// Waits on the real clock, only to let the audio threads run, until `done` holds; a generous
+// limit turns a stuck output into a failure instead of a hang.
+template <typename Done>
+bool eventually(Done done) {
+    const auto give_up = std::chrono::steady_clock::now() + 30s;
+    while (!done() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(1ms);
+    return done();
+}
+
 // ---- Silent sink on virtual time ----
 
 TEST(SilentSink, RendersEachBlockWhenDueAndKeepsTheVoicesPace) {
@@ -283,17 +293,11 @@ TEST(SilentSink, WakeEndsANapAtOnce) {
         time, 48000, 512, [](float* out, std::size_t n) { std::fill(out, out + n, 0.0f); },
         [&] { return idle.load(); }, 1min);
     std::thread runner([&] { sink.run(time.now()); });
-    const auto waited = [](auto done) {
-        const auto give_up = std::chrono::steady_clock::now() + 30s;
-        while (!done() && std::chrono::steady_clock::now() < give_up)
-            std::this_thread::sleep_for(1ms);
-        return done();
-    };
-    ASSERT_TRUE(waited([&] { return sink.napping(); }));
+    ASSERT_TRUE(eventually([&] { return sink.napping(); }));
     const std::uint64_t before = sink.blocks_rendered();
     idle = false;
     sink.wake();
-    EXPECT_TRUE(waited([&] { return sink.blocks_rendered() > before; }))
+    EXPECT_TRUE(eventually([&] { return sink.blocks_rendered() > before; }))
         << "the nap ran on after the entry was queued";
     sink.stop();
     runner.join();
@@ -484,18 +488,12 @@ TEST_F(AudioOutputTest, MutedOutputNapsWhileIdleAndPlaysAQueuedToneAtOnce) {
     AudioOptions options{true, ""};
     options.longest_nap = 1min;
     AudioOutput out(sound, options);
-    const auto waited = [](auto done) {
-        const auto give_up = std::chrono::steady_clock::now() + 30s;
-        while (!done() && std::chrono::steady_clock::now() < give_up)
-            std::this_thread::sleep_for(1ms);
-        return done();
-    };
-    ASSERT_TRUE(waited([&] { return out.napping(); }));
+    ASSERT_TRUE(eventually([&] { return out.napping(); }));
     sound.tone(1000, 1);  // 32 fast ticks, about 55 ms
     EXPECT_FALSE(sound.voice().idle());
-    EXPECT_TRUE(waited([&] { return sound.voice().idle(); })) << "the tone was not played";
+    EXPECT_TRUE(eventually([&] { return sound.voice().idle(); })) << "the tone was not played";
     // Its sound dies away, then the sink naps again.
-    EXPECT_TRUE(waited([&] { return out.napping(); }));
+    EXPECT_TRUE(eventually([&] { return out.napping(); }));
 }
 
 TEST_F(AudioOutputTest, ConcurrentShutdownsSilenceOnce) {
