@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -70,6 +71,9 @@ int main(int argc, char** argv) {
 
     // Before any thread starts, the audio library's included.
     console::terminal::block_signals();
+    // A recording that outgrows the file size limit fails its write and is reported, instead of
+    // the signal ending the program with the terminal still taken.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     console::RealTimebase timebase;
     console::Console con(timebase);
@@ -133,5 +137,10 @@ int main(int argc, char** argv) {
     terminal->show_now();
     terminal.reset();  // gives the terminal back
     write_out(message);
+    // A recording that went wrong during play (a full disk, say) is told once the game is over.
+    if (const std::string problem = audio->recording_problem(); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", with_program_name(problem).c_str());
+        if (status == 0) status = 1;
+    }
     return status;
 }

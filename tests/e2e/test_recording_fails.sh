@@ -1,0 +1,21 @@
+#!/bin/bash
+# A recording that fails during play (here the file outgrows the shell's file size limit): the
+# game plays on, and once it ends the terminal is given back and the failure is told, status 1.
+source "$(dirname "$0")/lib.sh" "$1"
+
+cat > "$WORK/limited.sh" <<LIMIT
+#!/bin/bash
+ulimit -f 64  # 32 KiB, a third of a second of sound
+exec "$WORK/run.sh" "\$@"
+LIMIT
+chmod +x "$WORK/limited.sh"
+tm new-session -d -x 80 -y 25 "$WORK/limited.sh $BIN --mute --wav $WORK/big.wav" || fail "tmux did not start"
+tm set-option -g status off >/dev/null
+
+type_speed 30000
+sleep 1
+screen | grep -q "╔" || fail "the game stopped when the recording failed"
+tm send-keys C-c
+expect_exit 1
+wait_for "dotvore: cannot write $WORK/big.wav: File too large"
+echo PASS
