@@ -94,4 +94,54 @@ void BM_OutputEntryLatency(benchmark::State& state) {
 
 BENCHMARK(BM_OutputEntryLatency)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
+// The same without a device, from a sink napping through an idle stretch: the entry's queueing
+// wakes it, and the voice plays on the next block.
+void BM_NappingSinkEntryLatency(benchmark::State& state) {
+    std::atomic<std::int64_t> armed_ns{0};
+    std::atomic<std::int64_t> heard_ns{0};
+    const auto now_ns = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    console::audio::AudioOptions options;
+    options.mute = true;
+    console::audio::AudioOutput out(
+        [&]() -> std::uint16_t {
+            if (armed_ns.load() == 0) return 0;
+            std::int64_t zero = 0;
+            heard_ns.compare_exchange_strong(zero, now_ns());
+            return 440;
+        },
+        [] {}, options, [&] { return armed_ns.load() == 0; });
+    double total_ms = 0;
+    std::uint64_t woken_from_nap = 0;
+    for (auto _ : state) {
+        // The note's tail dies away within about a second; then the sink naps.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!out.napping() && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        woken_from_nap += out.napping() ? 1 : 0;
+        // The nap begins right after a block: arm at another point of the block's cycle each time.
+        std::this_thread::sleep_for(std::chrono::microseconds(woken_from_nap * 3700 % 10667));
+        heard_ns.store(0);
+        armed_ns.store(now_ns());
+        out.notify_queued();
+        while (heard_ns.load() == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        const double ms = static_cast<double>(heard_ns.load() - armed_ns.load()) / 1e6;
+        total_ms += ms;
+        state.SetIterationTime(ms / 1e3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        armed_ns.store(0);
+    }
+    state.counters["mean_ms"] = total_ms / static_cast<double>(state.iterations());
+    state.counters["from_nap"] = static_cast<double>(woken_from_nap);
+    state.counters["block_ms"] = 512.0 * 1000 / out.rate();
+}
+
+BENCHMARK(BM_NappingSinkEntryLatency)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
