@@ -1,0 +1,40 @@
+#!/bin/bash
+# The sound device fails mid-game: SDL's disk driver stands for the device, and its file stops
+# growing at the shell's file size limit, so the driver reports the device lost. The game goes on
+# through the silent sink at the sound's pace: at speed 0, where the tone queue paces the game, a
+# standing player is still caught and the question comes; "n" ends it normally.
+source "$(dirname "$0")/lib.sh" "$1"
+
+cat > "$WORK/device.sh" <<DEVICE
+#!/bin/bash
+ulimit -f 64  # 32 KiB: a fifth of a second of sound
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/device.raw"
+exec "$WORK/run.sh" "\$@"
+DEVICE
+chmod +x "$WORK/device.sh"
+tm new-session -d -x 80 -y 25 "$WORK/device.sh $BIN" || fail "tmux did not start"
+tm set-option -g status off >/dev/null
+
+pid=$(game_pid)
+wait_for "How fast (0-30000)?"
+grep -q SDLAudio /proc/"$pid"/task/*/comm || fail "the game did not open the disk device"
+tm send-keys 0 Enter
+
+# The device fails during the intro's tune...
+deadline=$((SECONDS + 20))
+until [[ $(stat -c %s "$WORK/device.raw" 2>/dev/null || echo 0) -ge 32768 ]]; do
+    ((SECONDS < deadline)) || fail "the device file never reached its limit"
+    sleep 0.1
+done
+deadline=$((SECONDS + 10))
+while grep -q SDLAudio /proc/"$pid"/task/*/comm 2>/dev/null; do
+    ((SECONDS < deadline)) || fail "the failed device was kept"
+    sleep 0.1
+done
+# ...and the game plays on to its end.
+wait_for "dots" 30
+wait_for "Play again???" 240
+tm send-keys -l n
+expect_exit 0
+wait_for "...Hope you had a good time"
+echo PASS
