@@ -259,6 +259,28 @@ void Terminal::input_loop() {
     }
 }
 
+namespace {
+
+// Stops the whole program as a terminal job stops on Ctrl-Z: SIGTSTP with its default action,
+// taken by this thread alone, so the shell sees the ordinary job-control stop. Returns once the
+// program is continued. The caller holds the lock that ncurses' own SIGTSTP handling runs under.
+void stop_like_a_job() {
+    struct sigaction stop_action {};
+    struct sigaction kept {};
+    stop_action.sa_handler = SIG_DFL;
+    sigemptyset(&stop_action.sa_mask);
+    sigaction(SIGTSTP, &stop_action, &kept);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    pthread_kill(pthread_self(), SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &tstp, nullptr);  // delivered here: the program stops
+    pthread_sigmask(SIG_BLOCK, &tstp, nullptr);
+    sigaction(SIGTSTP, &kept, nullptr);
+}
+
+}  // namespace
+
 void Terminal::suspend() {
     std::lock_guard lock(curses_mutex_);
     const bool was_taken = taken_;
@@ -268,7 +290,7 @@ void Terminal::suspend() {
         endwin();
         restore_tty_locked();
     }
-    kill(getpid(), SIGSTOP);
+    stop_like_a_job();
     // Continued: take the terminal again and draw the Screen whole, at whatever size it has now.
     if (was_taken) {
         reset_prog_mode();

@@ -37,13 +37,23 @@ chmod +x "$WORK/run.sh"
 
 # start_game ARGS...: runs the binary with ARGS in an 80 x 25 pane.
 start_game() {
-    tm new-session -d -x 80 -y 25 "$WORK/run.sh $BIN $*" || fail "tmux did not start"
-    tm set-option -g status off >/dev/null
+    new_session "$WORK/run.sh $BIN $*"
 }
 
 # start_shell: an interactive shell in an 80 x 25 pane, for job control.
 start_shell() {
-    tm new-session -d -x 80 -y 25 "env PS1='$ ' bash --norc --noprofile -i" || fail "tmux did not start"
+    new_session "env PS1='$ ' bash --norc --noprofile -i"
+}
+
+# new_session COMMAND: an 80 x 25 session running COMMAND. A server killed just before may still
+# be on its way out and refuse the first tries.
+new_session() {
+    local try
+    for try in $(seq 50); do
+        tm new-session -d -x 80 -y 25 "$1" 2>/dev/null && break
+        ((try < 50)) || fail "tmux did not start"
+        sleep 0.1
+    done
     tm set-option -g status off >/dev/null
 }
 

@@ -12,8 +12,7 @@ export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/device.raw"
 exec "$WORK/run.sh" "\$@"
 DEVICE
 chmod +x "$WORK/device.sh"
-tm new-session -d -x 80 -y 25 "$WORK/device.sh $BIN" || fail "tmux did not start"
-tm set-option -g status off >/dev/null
+new_session "$WORK/device.sh $BIN"
 
 pid=$(game_pid)
 wait_for "How fast (0-30000)?"

@@ -9,8 +9,7 @@ ulimit -f 64  # 32 KiB, a third of a second of sound
 exec "$WORK/run.sh" "\$@"
 LIMIT
 chmod +x "$WORK/limited.sh"
-tm new-session -d -x 80 -y 25 "$WORK/limited.sh $BIN --mute --wav $WORK/big.wav" || fail "tmux did not start"
-tm set-option -g status off >/dev/null
+new_session "$WORK/limited.sh $BIN --mute --wav $WORK/big.wav"
 
 type_speed 30000
 sleep 1
