@@ -56,34 +56,50 @@ BENCHMARK(BM_SynthOneSecond1kHz)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SynthOneSecondHighest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SynthOneSecondSilence)->Unit(benchmark::kMicrosecond);
 
-// From the moment an entry becomes available to the first tick in which the voice plays it,
-// through the real output (the device if one opens, else the silent sink): the wait a cue
-// sees before it starts to sound, apart from the device's own buffering.
-void BM_OutputEntryLatency(benchmark::State& state) {
-    std::atomic<std::int64_t> armed_ns{0};
-    std::atomic<std::int64_t> heard_ns{0};
-    const auto now_ns = [] {
+// A tick source that sounds only while armed and notes when the voice first asked for a tick
+// after the arming: from the moment an entry becomes available to the first tick that plays it.
+class EntryProbe {
+  public:
+    static std::int64_t now_ns() {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
-    };
-    console::audio::AudioOutput out(
-        [&]() -> std::uint16_t {
-            if (armed_ns.load() == 0) return 0;
-            std::int64_t zero = 0;
-            heard_ns.compare_exchange_strong(zero, now_ns());
-            return 440;
-        },
-        [] {}, {});
+    }
+    std::uint16_t tick() {
+        if (armed_ns_.load() == 0) return 0;
+        std::int64_t zero = 0;
+        heard_ns_.compare_exchange_strong(zero, now_ns());
+        return 440;
+    }
+    bool idle() const { return armed_ns_.load() == 0; }
+    void arm() {
+        heard_ns_.store(0);
+        armed_ns_.store(now_ns());
+    }
+    void disarm() { armed_ns_.store(0); }
+    // Waits until the armed entry is heard; returns how long that took, in ms.
+    double wait_heard() const {
+        while (heard_ns_.load() == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        return static_cast<double>(heard_ns_.load() - armed_ns_.load()) / 1e6;
+    }
+
+  private:
+    std::atomic<std::int64_t> armed_ns_{0};
+    std::atomic<std::int64_t> heard_ns_{0};
+};
+
+// Through the real output (the device if one opens, else the silent sink): the wait a cue sees
+// before it starts to sound, apart from the device's own buffering.
+void BM_OutputEntryLatency(benchmark::State& state) {
+    EntryProbe probe;
+    console::audio::AudioOutput out([&] { return probe.tick(); }, [] {}, {});
     double total_ms = 0;
     for (auto _ : state) {
-        heard_ns.store(0);
-        armed_ns.store(now_ns());
-        while (heard_ns.load() == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
-        const double ms = static_cast<double>(heard_ns.load() - armed_ns.load()) / 1e6;
+        probe.arm();
+        const double ms = probe.wait_heard();
         total_ms += ms;
         state.SetIterationTime(ms / 1e3);
-        armed_ns.store(0);
+        probe.disarm();
         // Wait a fraction of a block so the next arming lands at another point of the cycle.
         std::this_thread::sleep_for(std::chrono::microseconds(3700));
     }
@@ -97,23 +113,11 @@ BENCHMARK(BM_OutputEntryLatency)->UseManualTime()->Iterations(200)->Unit(benchma
 // The same without a device, from a sink napping through an idle stretch: the entry's queueing
 // wakes it, and the voice plays on the next block.
 void BM_NappingSinkEntryLatency(benchmark::State& state) {
-    std::atomic<std::int64_t> armed_ns{0};
-    std::atomic<std::int64_t> heard_ns{0};
-    const auto now_ns = [] {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    };
+    EntryProbe probe;
     console::audio::AudioOptions options;
     options.mute = true;
-    console::audio::AudioOutput out(
-        [&]() -> std::uint16_t {
-            if (armed_ns.load() == 0) return 0;
-            std::int64_t zero = 0;
-            heard_ns.compare_exchange_strong(zero, now_ns());
-            return 440;
-        },
-        [] {}, options, [&] { return armed_ns.load() == 0; });
+    console::audio::AudioOutput out([&] { return probe.tick(); }, [] {}, options,
+                                    [&] { return probe.idle(); });
     double total_ms = 0;
     std::uint64_t woken_from_nap = 0;
     for (auto _ : state) {
@@ -124,15 +128,13 @@ void BM_NappingSinkEntryLatency(benchmark::State& state) {
         woken_from_nap += out.napping() ? 1 : 0;
         // The nap begins right after a block: arm at another point of the block's cycle each time.
         std::this_thread::sleep_for(std::chrono::microseconds(woken_from_nap * 3700 % 10667));
-        heard_ns.store(0);
-        armed_ns.store(now_ns());
+        probe.arm();
         out.notify_queued();
-        while (heard_ns.load() == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
-        const double ms = static_cast<double>(heard_ns.load() - armed_ns.load()) / 1e6;
+        const double ms = probe.wait_heard();
         total_ms += ms;
         state.SetIterationTime(ms / 1e3);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        armed_ns.store(0);
+        probe.disarm();
     }
     state.counters["mean_ms"] = total_ms / static_cast<double>(state.iterations());
     state.counters["from_nap"] = static_cast<double>(woken_from_nap);
