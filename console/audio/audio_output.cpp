@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -19,7 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto watchdog_period = 250ms;
-constexpr std::int64_t stall_limit_ns = 1'000'000'000;
 constexpr auto writer_period = 10ms;
 constexpr auto header_period = 1s;
 constexpr auto ramp_wait = 100ms;
@@ -141,6 +141,12 @@ void AudioOutput::start_sink(Duration start) {
     sink_thread_ = std::thread([this, start] { sink_->run(start); });
 }
 
+bool StallWatch::stalled(std::int64_t now_ns, std::int64_t last_block_ns) {
+    if (now_ns - last_look_ns_ > max_look_gap_ns) watching_since_ns_ = now_ns;
+    last_look_ns_ = now_ns;
+    return now_ns - std::max(last_block_ns, watching_since_ns_) > stall_limit_ns;
+}
+
 void AudioOutput::stall_device() {
     std::lock_guard lock(watchdog_mutex_);
     if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
@@ -157,12 +163,13 @@ void AudioOutput::notify_queued() {
 
 void AudioOutput::watchdog_loop() {
     std::unique_lock lock(watchdog_mutex_);
+    StallWatch watch(steady_ns());
     while (!watchdog_cv_.wait_for(lock, watchdog_period, [this] { return watchdog_stop_; })) {
         // Gone is a device SDL reports stopped (unplugged, its server ended), or one that has
         // not asked for a block for far longer than a block lasts (a hung driver).
         const bool stopped = SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
         const bool stalled =
-            steady_ns() - last_callback_ns_.load(std::memory_order_relaxed) > stall_limit_ns;
+            watch.stalled(steady_ns(), last_callback_ns_.load(std::memory_order_relaxed));
         if (!stopped && !stalled) continue;
         // Close it (this waits for any callback still running), then let the sink go on from
         // when the next block was due, so the voice keeps its pace.

@@ -32,6 +32,24 @@ struct AudioOptions {
     Duration longest_nap = std::chrono::seconds(1);
 };
 
+// Tells a hung device from a program that stood still: the device is stalled when it has not
+// asked for a block for stall_limit_ns of watching without a gap. A program stopped by Ctrl-Z
+// stops the device's thread too, and the time it stood still does not count.
+class StallWatch {
+  public:
+    static constexpr std::int64_t stall_limit_ns = 1'000'000'000;
+    // Looks further apart than this mean the watcher itself stood still: watching starts over.
+    static constexpr std::int64_t max_look_gap_ns = 1'000'000'000;
+
+    explicit StallWatch(std::int64_t now_ns) : last_look_ns_(now_ns), watching_since_ns_(now_ns) {}
+    // One look at `now_ns`; `last_block_ns` is when the device last asked for a block.
+    bool stalled(std::int64_t now_ns, std::int64_t last_block_ns);
+
+  private:
+    std::int64_t last_look_ns_;
+    std::int64_t watching_since_ns_;
+};
+
 class AudioOutput {
   public:
     static constexpr int requested_rate = 48000;

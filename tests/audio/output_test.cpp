@@ -198,8 +198,7 @@ TEST(SampleRing, OneProducerOneConsumerLoseNothing) {
 template <typename Done>
 bool eventually(Done done) {
     const auto give_up = std::chrono::steady_clock::now() + 30s;
-    while (!done() && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::sleep_for(1ms);
+    while (!done() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(1ms);
     return done();
 }
 
@@ -478,6 +477,34 @@ TEST_F(AudioOutputTest, AStalledDeviceGivesWayToTheSinkAndThePaceHolds) {
     ASSERT_TRUE(wait_for_ticks(voice, from + two_seconds)) << "the sink does not play the voice";
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
     EXPECT_GT(took.count(), 2.0 - 0.05) << "the voice ran ahead of the clock";
+}
+
+TEST(StallWatch, TellsAHungDeviceFromAProgramThatStoodStill) {
+    constexpr std::int64_t ms = 1'000'000;
+    struct Look {
+        std::int64_t at_ms, last_block_ms;
+        bool stalled = false;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Look> looks;
+    };
+    const Case cases[] = {
+        {"blocks keep coming", {{250, 240}, {500, 490}, {750, 745}, {1000, 990}, {3000, 2990}}},
+        {"blocks stop: stalled a second after the last",
+         {{250, 240}, {500, 240}, {1000, 240}, {1240, 240}, {1250, 240, true}}},
+        {"stopped for five seconds: no stall at once, and none once blocks come again",
+         {{250, 240}, {5250, 240}, {5500, 5490}, {5750, 5740}}},
+        {"stopped, then no block at all: a second of watching after the stop",
+         {{250, 240}, {5250, 240}, {5500, 240}, {6250, 240}, {6260, 240, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        console::audio::StallWatch watch(0);
+        for (const Look& look : c.looks)
+            EXPECT_EQ(watch.stalled(look.at_ms * ms, look.last_block_ms * ms), look.stalled)
+                << "at " << look.at_ms << " ms";
+    }
 }
 
 // The real voice without a device: the sink naps while nothing sounds, and a tone queued then
