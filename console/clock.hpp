@@ -26,7 +26,7 @@ struct TimeOfDay {
 // The source of time for everything in the program. The real one follows the machine's clocks;
 // the simulated one moves only when somebody waits, so whole games run in milliseconds.
 class Timebase {
-public:
+  public:
     virtual ~Timebase() = default;
 
     // Monotonic time since an arbitrary origin.
@@ -43,13 +43,13 @@ public:
 };
 
 class RealTimebase final : public Timebase {
-public:
+  public:
     Duration now() override;
     TimeOfDay time_of_day() override;
     void wait_until(Duration deadline) override;
     void wake() override;
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable cv_;
     bool woken_ = false;
@@ -59,7 +59,7 @@ private:
 // or to the first scheduled action before it; listeners see every move (the voice is advanced
 // there, and scripted players look at the Screen there).
 class SimTimebase final : public Timebase {
-public:
+  public:
     explicit SimTimebase(TimeOfDay start = {10, 0, 0, 0});
 
     Duration now() override { return now_; }
@@ -80,7 +80,7 @@ public:
     // How many waits have been made: lets a test check that a loop really waited.
     std::uint64_t waits() const { return waits_; }
 
-private:
+  private:
     void move_to(Duration t);
 
     Duration now_{0};
@@ -104,25 +104,25 @@ std::int16_t round_to_int(double x);
 
 // The clock service the game calls.
 class Clock {
-public:
+  public:
     explicit Clock(Timebase& timebase) : timebase_(timebase) {}
     std::string time_text() { return console::time_text(timebase_.time_of_day()); }
     std::int16_t clock_reading() { return console::clock_reading(timebase_.time_of_day()); }
 
-private:
+  private:
     Timebase& timebase_;
 };
 
 // One program-wide uniform stream of multiples of 2^-24 in [0, 1).
 class Random {
-public:
+  public:
     Random();
     double next_random();
     void seed_random(std::int16_t n);
     int coin_flip() { return round_to_int(next_random()); }
     int random_sign() { return coin_flip() == 0 ? -1 : 1; }
 
-private:
+  private:
     std::uint32_t state_;
 };
 

@@ -34,7 +34,8 @@ constexpr Duration endless_wait = std::chrono::minutes(10);
 // ---- Real time ----
 
 Duration RealTimebase::now() {
-    return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now().time_since_epoch());
+    return std::chrono::duration_cast<Duration>(
+        std::chrono::steady_clock::now().time_since_epoch());
 }
 
 TimeOfDay RealTimebase::time_of_day() {
@@ -42,7 +43,8 @@ TimeOfDay RealTimebase::time_of_day() {
     clock_gettime(CLOCK_REALTIME, &ts);
     std::tm local{};
     localtime_r(&ts.tv_sec, &local);
-    return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ts.tv_nsec / 10'000'000)};
+    return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec,
+                     static_cast<int>(ts.tv_nsec / 10'000'000)};
 }
 
 void RealTimebase::wait_until(Duration deadline) {

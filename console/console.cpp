@@ -22,7 +22,8 @@ void Console::idle_counts(int count, Duration minimum) {
         // Another event already waits: it gets the next count; otherwise sleep until a key
         // arrives or the counts are over.
         const Duration next = start + count_length * used;
-        timebase.wait_until(used < count && keyboard.event_waiting() ? std::min(next, deadline) : deadline);
+        timebase.wait_until(used < count && keyboard.event_waiting() ? std::min(next, deadline)
+                                                                     : deadline);
     }
 }
 
@@ -40,7 +41,8 @@ namespace {
 std::uint64_t ticks_at(Duration t) {
     __extension__ using wide = unsigned __int128;
     const auto ns = static_cast<wide>(std::max<std::int64_t>(t.count(), 0));
-    return static_cast<std::uint64_t>(ns * timer_hz / (static_cast<wide>(clocks_per_fast_tick) * 1'000'000'000u));
+    return static_cast<std::uint64_t>(ns * timer_hz /
+                                      (static_cast<wide>(clocks_per_fast_tick) * 1'000'000'000u));
 }
 
 }  // namespace
@@ -53,7 +55,8 @@ void advance_voice(Voice& voice, Duration from, Duration to) {
 }
 
 SimConsole::SimConsole(TimeOfDay start) : timebase(start) {
-    timebase.add_listener([this](Duration from, Duration to) { advance_voice(console.sound.voice(), from, to); });
+    timebase.add_listener(
+        [this](Duration from, Duration to) { advance_voice(console.sound.voice(), from, to); });
 }
 
 void SimConsole::type(std::string_view text) {
@@ -64,7 +67,9 @@ void SimConsole::type_later(std::string_view text, Duration gap) {
     Duration at = timebase.now();
     for (char c : text) {
         at += gap;
-        timebase.schedule(at, [this, c] { console.keyboard.press(Keystroke::character(static_cast<std::uint8_t>(c))); });
+        timebase.schedule(at, [this, c] {
+            console.keyboard.press(Keystroke::character(static_cast<std::uint8_t>(c)));
+        });
     }
 }
 

@@ -13,7 +13,7 @@ namespace console {
 inline constexpr Duration count_length = std::chrono::microseconds(10);
 
 class Console {
-public:
+  public:
     explicit Console(Timebase& timebase);
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
@@ -39,7 +39,7 @@ void advance_voice(Voice& voice, Duration from, Duration to);
 
 // A whole console on simulated time, for tests and soak runs.
 class SimConsole {
-public:
+  public:
     explicit SimConsole(TimeOfDay start = {10, 0, 0, 0});
     SimTimebase timebase;
     Console console{timebase};

@@ -52,7 +52,7 @@ struct Conversion {
 Conversion convert_entry(std::string_view entry);
 
 class Keyboard {
-public:
+  public:
     static constexpr std::size_t type_ahead_capacity = 15;
     static constexpr std::size_t max_entry_length = 255;
 
@@ -95,7 +95,7 @@ public:
     // At program end: all four events off.
     void release();
 
-private:
+  private:
     void deliver_slow();
     void sort_press(Keystroke k);  // caller holds mutex_
     std::optional<Keystroke> take_keystroke();

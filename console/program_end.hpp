@@ -9,7 +9,7 @@
 namespace console {
 
 class ProgramEnd : public std::runtime_error {
-public:
+  public:
     enum class Kind {
         Break,  // the player asked to stop: a normal end
         Error,  // a run-time error
@@ -21,7 +21,7 @@ public:
     std::string message() const { return what(); }
     int exit_status() const { return kind_ == Kind::Break ? 0 : 1; }
 
-private:
+  private:
     Kind kind_;
 };
 
@@ -30,10 +30,14 @@ inline constexpr const char* kIllegalFunctionCall = "Illegal function call";
 inline constexpr const char* kTypeMismatch = "Type mismatch";
 inline constexpr const char* kOverflow = "Overflow";
 
-[[noreturn]] inline void end_with_break() { throw ProgramEnd(ProgramEnd::Kind::Break, kBreakMessage); }
+[[noreturn]] inline void end_with_break() {
+    throw ProgramEnd(ProgramEnd::Kind::Break, kBreakMessage);
+}
 [[noreturn]] inline void illegal_function_call() {
     throw ProgramEnd(ProgramEnd::Kind::Error, kIllegalFunctionCall);
 }
-[[noreturn]] inline void type_mismatch() { throw ProgramEnd(ProgramEnd::Kind::Error, kTypeMismatch); }
+[[noreturn]] inline void type_mismatch() {
+    throw ProgramEnd(ProgramEnd::Kind::Error, kTypeMismatch);
+}
 
 }  // namespace console

@@ -10,7 +10,9 @@ namespace console {
 
 namespace {
 
-bool on_screen(int row, int col) { return row >= 1 && row <= Screen::rows && col >= 1 && col <= Screen::cols; }
+bool on_screen(int row, int col) {
+    return row >= 1 && row <= Screen::rows && col >= 1 && col <= Screen::cols;
+}
 
 }  // namespace
 

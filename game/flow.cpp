@@ -97,8 +97,7 @@ Outcome main_loop(Game& g, const std::function<void()>& after_pass) {
         delay_loop(g);
         if (const Outcome o = player_step(g); o != Outcome::playing) return o;
         // 16-bit wrap-around is part of the reading: an hour change makes it fall.
-        const auto elapsed =
-            static_cast<std::int16_t>(g.con.clock.clock_reading() - g.pace_origin);
+        const auto elapsed = static_cast<std::int16_t>(g.con.clock.clock_reading() - g.pace_origin);
         const int series = chaser_series_length(elapsed);
         for (int k = 0; k < series; ++k) {
             if (const Outcome o = chaser_step(g); o != Outcome::playing) return o;

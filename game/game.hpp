@@ -39,7 +39,9 @@ struct Cell {
 };
 
 // Screen column of a board column's key column.
-constexpr int key_column(int col) { return 2 * col + 1; }
+constexpr int key_column(int col) {
+    return 2 * col + 1;
+}
 
 // The cue texts fixed at program start, and the stored scale text.
 struct Cues {

@@ -1,12 +1,13 @@
 // Whole games on the simulated console: the delay-count entry, losing, winning, the question and
 // the farewell, watched through the Screen only.
 
+#include "game/flow.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "game/flow.hpp"
 #include "game/playfield.hpp"
 #include "tests/support/game_run.hpp"
 #include "tests/support/screen_player.hpp"
@@ -24,7 +25,9 @@ using testing_support::shows;
 constexpr std::string_view question = "Play again???";
 constexpr std::string_view win_message = "You did it!!!";
 
-bool question_shown(console::Screen& s) { return shows(s, 25, 10, question); }
+bool question_shown(console::Screen& s) {
+    return shows(s, 25, 10, question);
+}
 
 // Answers the delay-count entry once the prompt is up.
 void type_speed(GameRun& run, std::string_view speed) {
@@ -190,7 +193,7 @@ TEST(ChaserSeries, StepsPerPassFollowTheElapsedReading) {
         int elapsed;
         int steps;
     };
-    const Case cases[] = {{-32768, 1}, {-3239, 1}, {0, 1}, {1, 1},   {180, 1},
+    const Case cases[] = {{-32768, 1}, {-3239, 1}, {0, 1},   {1, 1},   {180, 1},
                           {181, 2},    {360, 2},   {361, 3}, {540, 3}, {11879, 66}};
     for (const auto& c : cases) {
         EXPECT_EQ(game::chaser_series_length(static_cast<std::int16_t>(c.elapsed)), c.steps)
@@ -199,7 +202,8 @@ TEST(ChaserSeries, StepsPerPassFollowTheElapsedReading) {
 }
 
 TEST(WinSequence, HoldsFifteenSecondsAtAnyHour) {
-    for (console::TimeOfDay start : {console::TimeOfDay{23, 59, 50, 0}, console::TimeOfDay{10, 59, 55, 0}}) {
+    for (console::TimeOfDay start :
+         {console::TimeOfDay{23, 59, 50, 0}, console::TimeOfDay{10, 59, 55, 0}}) {
         console::SimConsole sim(start);
         game::Game g(sim.console);
         const auto t0 = sim.timebase.now();

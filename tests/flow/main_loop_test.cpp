@@ -17,7 +17,7 @@ using game::Outcome;
 struct PassOver {};
 
 class MainLoopPass : public ::testing::Test {
-protected:
+  protected:
     MainLoopPass() : sim({10, 30, 0, 0}), g(sim.console) {
         game::new_game(g);
         EXPECT_EQ(game::player_step(g), Outcome::playing);  // draws the player at its start cell
@@ -60,7 +60,8 @@ TEST_F(MainLoopPass, TheSeriesLengthFollowsTheClock) {
         frighten_all(100);
         one_pass();
         for (int i = game::first_chaser; i <= game::last_chaser; ++i)
-            EXPECT_EQ(g.actors[i].fright, 100 - c.steps) << "elapsed " << c.elapsed << " chaser " << i;
+            EXPECT_EQ(g.actors[i].fright, 100 - c.steps)
+                << "elapsed " << c.elapsed << " chaser " << i;
     }
 }
 
@@ -91,7 +92,8 @@ TEST_F(MainLoopPass, AMeetingInTheFirstOfThreeStepsLeavesTwoToRun) {
     one_pass();
     EXPECT_EQ(g.lives, 2);
     // The death reset every fright to 0; the two remaining steps of the series counted it down.
-    for (int i = game::first_chaser; i <= game::last_chaser; ++i) EXPECT_EQ(g.actors[i].fright, -2) << i;
+    for (int i = game::first_chaser; i <= game::last_chaser; ++i)
+        EXPECT_EQ(g.actors[i].fright, -2) << i;
 }
 
 }  // namespace

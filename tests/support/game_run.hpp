@@ -25,9 +25,8 @@ int lives_shown(const console::Screen& screen);
 int dots_shown(const console::Screen& screen);
 
 class GameRun {
-public:
-    explicit GameRun(console::TimeOfDay start = {10, 0, 0, 0},
-                     console::Duration period = 5ms,
+  public:
+    explicit GameRun(console::TimeOfDay start = {10, 0, 0, 0}, console::Duration period = 5ms,
                      console::Duration limit = 2h);
 
     console::SimConsole sim;
@@ -41,7 +40,7 @@ public:
     std::string run();
     std::optional<console::ProgramEnd::Kind> end_kind;
 
-private:
+  private:
     void tick();
     console::Duration period_;
     console::Duration limit_;

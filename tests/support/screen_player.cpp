@@ -29,7 +29,9 @@ std::uint8_t glyph_at(const console::ScreenSnapshot& s, int row, int col) {
     return s.at(row, game::key_column(col)).glyph;
 }
 
-bool is_chaser(std::uint8_t g) { return g >= console::glyph::heart && g <= console::glyph::spade; }
+bool is_chaser(std::uint8_t g) {
+    return g >= console::glyph::heart && g <= console::glyph::spade;
+}
 
 // What one person sees of the board: which cells can be walked and where things are.
 struct View {
@@ -37,7 +39,9 @@ struct View {
     explicit View(const console::Screen& s) : screen(s.snapshot()) {}
     const console::ScreenSnapshot screen;
 
-    bool inside(int r, int c) const { return r >= first_row && r <= last_row && c >= 0 && c < board_cols; }
+    bool inside(int r, int c) const {
+        return r >= first_row && r <= last_row && c >= 0 && c < board_cols;
+    }
     std::uint8_t glyph(int r, int c) const { return glyph_at(screen, r, c); }
     bool grey_chaser(int r, int c) const {
         return is_chaser(glyph(r, c)) && screen.at(r, game::key_column(c)).attribute <= 7;
@@ -106,8 +110,9 @@ std::optional<Cell> ScreenPlayer::find_player(const console::Screen& live) {
 }
 
 void ScreenPlayer::press(ArrowKey key) {
-    static constexpr std::array<std::uint8_t, 4> codes{console::key_code::up, console::key_code::left,
-                                                       console::key_code::right, console::key_code::down};
+    static constexpr std::array<std::uint8_t, 4> codes{
+        console::key_code::up, console::key_code::left, console::key_code::right,
+        console::key_code::down};
     sim_.press(console::Keystroke::key(codes[static_cast<int>(key)]));
     last_ = key;
 }
@@ -157,7 +162,8 @@ std::optional<ArrowKey> ScreenPlayer::greedy_choice(Cell from) {
         auto [cur, first] = q.front();
         q.pop_front();
         const std::uint8_t g = v.glyph(cur.row, cur.col);
-        if (g == console::glyph::dot || v.frightened_chaser(cur.row, cur.col)) return steps[first].key;
+        if (g == console::glyph::dot || v.frightened_chaser(cur.row, cur.col))
+            return steps[first].key;
         const int d = depth[cur.row][cur.col] + 1;
         for (const Step& st : steps) {
             auto n = v.neighbour(cur, st);

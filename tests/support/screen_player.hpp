@@ -12,7 +12,7 @@
 namespace testing_support {
 
 class ScreenPlayer {
-public:
+  public:
     enum class Style {
         greedy,  // heads for the nearest dot or frightened chaser, keeping clear of grey ones
         random,  // presses a random arrow now and then
@@ -26,7 +26,7 @@ public:
     // Where the face is on the board, if it is drawn.
     static std::optional<game::Cell> find_player(const console::Screen& screen);
 
-private:
+  private:
     void press(console::ArrowKey key);
     std::optional<console::ArrowKey> greedy_choice(game::Cell from);
 

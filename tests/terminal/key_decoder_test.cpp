@@ -39,7 +39,9 @@ struct Case {
     Keys keys;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class KeyDecoderTable : public testing::TestWithParam<Case> {};
 
