@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The two commands a player needs: `make play` and `make test`.
 BUILD   ?= build
 JOBS    ?= $(shell nproc)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's entry: options, the real console on the machine's clock, sound and terminal,
 // then the game on this thread; every ending leaves the terminal as it was found and the last
 // message in the shell.

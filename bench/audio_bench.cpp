@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Cost of turning fast ticks into samples (budget: one second of 48 kHz audio in well under 1% of
 // a core, i.e. 10 ms), and how long the voice takes to notice a new entry through the output.
 

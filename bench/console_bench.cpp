@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console services the game calls most: a check point with nothing waiting, writing one
 // row of the playfield, reading one cell back.
 

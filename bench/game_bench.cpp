@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One chaser step on the full playfield: four chasers reading back and redrawing their cells.
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the sound service costs the game: reading a cue into the queue, and the voice's tick.
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One frame after a typical main-loop pass: the player and four chasers move one cell each and
 // the dot count is rewritten. Measures building the frame and the bytes ncurses sends for it;
 // and the whole redraw of the real playfield that follows a resize or a resume.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Time and chance: the Timebase (monotonic clock, time of day, waits), the clock reading that
 // paces the chasers, rounding, and the random stream.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The console: the four services the game calls, built on one Timebase and passed to the game by
 // reference. A test builds one on simulated time and scripted keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The keyboard: every key press is sorted the moment it arrives (break request, arrow-key event,
 // type-ahead buffer); events are delivered one per check point; keys are polled; one line of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Conversion of one line entry to a 16-bit signed integer.
 //
 // Decimal numbers are converted exactly from their digits (no floating point), so an entry just

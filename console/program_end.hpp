@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The one way the console services end the program: an exception carrying the message that the
 // program's last line shows ("*Break*", "Illegal function call", "Type mismatch", "Overflow").

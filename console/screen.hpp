@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The 80 x 25 colour text Screen: the game's display and its whole world. Cells hold a code page
 // 437 glyph code and a colour attribute; texts are written at a cursor with exact wrap, scroll

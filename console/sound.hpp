@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The sound service: one square-wave voice sounding the entries of one tone queue. Music strings
 // and plain tones fill the queue; the voice empties it on its own clock (the audio callback, the

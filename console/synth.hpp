@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Turns the voice's fast ticks into audio samples: the timer's square wave, with edges placed at
 // their exact times and band-limited, then a DC blocker. Time is kept in whole numbers: one unit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Random bytes into the key decoder, cut into reads at random places, with timeouts between some
 // of them: it must never crash and only ever give keys the keyboard knows.
 #include "console/terminal/key_decoder.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Random music strings on a simulated console: every text ends normally or with one of the
 // program-ending messages, never crashes or hangs, and every entry it queues is well formed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Feeds arbitrary bytes to the number conversion, and as key presses to the line entry on
 // virtual time. The entry must end (on Enter with a good number, or on the break request sent
 // after the last key), never crash or hang, and leave the cursor on the Screen and hidden.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Random Screen operations, each checked against a small model of the write rules: the cursor
 // stays on the screen, row 25 never scrolls, no operation touches a cell it should not, an
 // out-of-range argument ends with "Illegal function call" and changes nothing, and the generation

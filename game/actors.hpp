@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The actor table: filling it at a new game, the resets after a lost life and after an eaten
 // chaser, and drawing and restoring an actor's cell.

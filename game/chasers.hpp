@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One pass over the four chasers: pen rules, chase, straight on, random turn, draw, catch.
 

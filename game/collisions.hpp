@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Meetings of the player and a chaser, decided by the attribute the Screen shows at the meeting
 // cell: a lost life or an eaten chaser.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The game's sound: five music cues and two tones, each started at one place in the game.
 

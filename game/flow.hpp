@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Program flow: the delay-count question, new games, the main loop, the win sequence and the
 // play-again question.

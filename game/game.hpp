@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The game's own state: the values of the run, the actor table and the cue texts. The game is
 // written only against the console services; it keeps no map: the Screen is the world.

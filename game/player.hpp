@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The player: the arrow-key handlers, the player step and the placing of the player on a cell.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The playfield: the maze, its dots and flashing dots, the pen, the tunnel and the status row,
 // drawn on the Screen. After drawing, the Screen itself is the only map.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The voice's way out: SDL2 audio when a device opens, else a silent sink at the same pace;
 // either way everything played can be recorded to a WAV file.

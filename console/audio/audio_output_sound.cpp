@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Kept apart so that programs driving AudioOutput from another tick source need not link Sound.
 #include "console/audio/audio_output.hpp"
 

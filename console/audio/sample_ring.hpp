@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Carries rendered samples from the audio thread to the WAV writer without a lock: one producer,
 // one consumer. The producer never waits; what does not fit is counted and dropped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Stands in for the sound device when there is none (or with --mute): renders the same blocks at
 // the same real-time pace, so the voice empties the tone queue exactly as it would with sound.

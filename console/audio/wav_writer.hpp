@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A 16-bit mono WAV file written as the sound plays. The header is kept valid as the file grows
 // (update_header), so even a recording cut off by a crash can be played up to its last update.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Code page 437 pictures: every glyph code 0..255 as the Unicode character the terminal shows, so
 // no glyph byte ever reaches the terminal raw.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Frames: what the terminal must show for one ScreenSnapshot. The builder keeps the last frame and
 // gives only the cells that look different now, draws blink itself (all blinking cells in phase)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Turns the bytes a terminal sends into Keystrokes: printable ASCII, Enter, Backspace, the arrow
 // keys (any modifier, normal or application keypad mode) and F1..F10. Everything else is dropped,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "console/terminal/renderer.hpp"
 
 #include <ncursesw/curses.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Puts Frames on the terminal through ncursesw: colour pairs for the 16 foreground and 8
 // background colours (bright ones through the terminal's 16-colour palette, or bold where it has

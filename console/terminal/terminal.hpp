@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The real terminal: takes it over through ncursesw, shows the Screen on a display thread, reads
 // key bytes on an input thread, and handles the job-control and ending signals on one signal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The output side: WAV recording, the sample ring, the silent sink's pace on virtual time, and
 // the whole AudioOutput with or without a device.
 

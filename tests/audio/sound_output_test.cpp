@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real sound service played through the output (silent sink, recorded): what the tone queue
 // holds is what the recording shows, to the sample.
 

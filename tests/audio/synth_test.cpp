@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The synthesiser on its own: tick timing, the timer's wave, band-limiting, DC blocking, level
 // and the fade-out, fed by a scripted tick source.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The time text and clock reading, rounding to an integer, and the random stream.
 
 #include "console/clock.hpp"

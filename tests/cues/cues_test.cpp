@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's cues and tones, in the entries of the tone queue they queue, played in the orders
 // that the game plays them (each cue takes part of its music state from the ones before).
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Shared helpers of the end-to-end tests: each test drives the real binary in its own tmux server.
 # Usage: source "$(dirname "$0")/lib.sh" "$1"
 

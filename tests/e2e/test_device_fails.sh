@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The sound device fails mid-game: SDL's disk driver stands for the device, and its file stops
 # growing at the shell's file size limit, so the driver reports the device lost. The game goes on
 # through the silent sink at the sound's pace: at speed 0, where the tone queue paces the game, a

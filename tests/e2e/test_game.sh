@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Whole games: the intro runs, a standing player loses, "y" restarts, "n" says farewell.
 source "$(dirname "$0")/lib.sh" "$1"
 

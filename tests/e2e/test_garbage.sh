@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Garbage bytes and broken escape sequences typed at the question do no damage.
 source "$(dirname "$0")/lib.sh" "$1"
 

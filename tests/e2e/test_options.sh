@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The command line and the checks made before the terminal is taken.
 source "$(dirname "$0")/lib.sh" "$1"
 

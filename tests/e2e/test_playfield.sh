@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The terminal shows the playfield character for character as the game draws it. Where the play
 # has already begun, a cell may instead show an actor, or a blank for a dot that has been eaten
 # or a flashing dot in its dark half; every wall and every other cell must match.

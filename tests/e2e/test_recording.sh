@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # --wav records what the game plays: the intro tune, played twice, read back note by note from
 # the file, each at the pitch the speaker's timer makes of it and lasting its fast ticks (eighths
 # of 79, sixteenths of 39 at tempo 190) to within one period of its wave.

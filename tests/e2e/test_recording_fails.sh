@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A recording that fails during play (here the file outgrows the shell's file size limit): the
 # game plays on, and once it ends the terminal is given back and the failure is told, status 1.
 source "$(dirname "$0")/lib.sh" "$1"

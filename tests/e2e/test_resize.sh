@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A terminal below 80 x 25 shows the notice while the game runs on; grown back, it is redrawn.
 source "$(dirname "$0")/lib.sh" "$1"
 

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # SIGTERM, SIGHUP and SIGQUIT: tty restored, 128 + signal; SIGINT from outside acts as Ctrl-C.
 source "$(dirname "$0")/lib.sh" "$1"
 

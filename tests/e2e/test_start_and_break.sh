@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Start: the question, then the playfield; Ctrl-C ends with "*Break*" in the shell, status 0.
 source "$(dirname "$0")/lib.sh" "$1"
 

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Ctrl-Z gives the terminal back to the shell; fg takes it again and redraws the Screen whole.
 source "$(dirname "$0")/lib.sh" "$1"
 

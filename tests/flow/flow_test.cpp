@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole games on the simulated console: the delay-count entry, losing, winning, the question and
 // the farewell, watched through the Screen only.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One game set up for real, then single passes of the main loop with the clock and the actors
 // arranged by the test: the chaser series and the new game's set-up.
 

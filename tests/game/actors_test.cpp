@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The actor table: the new-game draws, the resets, drawing and restoring a cell.
 
 #include "game/actors.hpp"

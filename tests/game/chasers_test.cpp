@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The chaser step: pen band, chase, straight on, random turn, draw and catch, each on a few
 // cells drawn by the test; and many passes over the real playfield.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Meetings: decided by what the Screen shows at the meeting cell, the lost life and the eaten
 // chaser with their held glyphs, lives field, resets and pace restarts.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A game on a simulated console, with helpers to draw small mazes cell by cell and to name the
 // sounds that were queued.

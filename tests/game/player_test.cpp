@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player step, the arrow-key handlers, the placing of the player and the fright duration.
 
 #include "game/player.hpp"

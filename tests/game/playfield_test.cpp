@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The drawn playfield against the level data, the status row, and the order of the drawing.
 
 #include "game/playfield.hpp"

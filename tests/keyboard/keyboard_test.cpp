@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sorting key presses into arrow-key events, the type-ahead buffer and the break request; event
 // delivery at check points; polling.
 

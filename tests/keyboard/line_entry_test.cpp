@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The numeric line entry: prompt, echo, Backspace, the 255-character limit, re-asking after a
 // failed conversion, the cursor shown only while waiting, and the break request.
 

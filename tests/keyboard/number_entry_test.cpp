@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Converting a line entry to a 16-bit integer: blanks, signs, the point, exponents, type marks,
 // &H/&O patterns, rounding, overflow and entries that do not convert.
 

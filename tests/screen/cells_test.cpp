@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Read-back, clear, colours and attributes, the check point, and the arguments that end the
 // program with "Illegal function call".
 

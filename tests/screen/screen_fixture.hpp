@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Shared helpers of the Screen tests: a screen with every row marked, and comparisons of whole
 // screens that name the first cell that differs.

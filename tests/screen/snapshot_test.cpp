@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the display thread relies on: the generation moves on every change, and a snapshot taken
 // while the game writes is one consistent moment, never a torn frame.
 

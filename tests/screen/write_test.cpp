@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where every character lands: character writes with wrap and scroll, the line-fit rule, the
 // number format, print zones, line breaks and write_line. Each case runs on a screen whose rows
 // are all marked, and the whole screen is compared afterwards, so a stray cell or a scroll of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A long soak on the simulated console: a thousand games by scripted players, with the game's
 // bookkeeping checked against the Screen after every pass of the main loop.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Music strings: what each text queues, how settings carry over, and which texts are errors.
 
 #include <gtest/gtest.h>

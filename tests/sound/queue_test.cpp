@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tone queue and the voice: tones, background and foreground modes, back-pressure on
 // simulated time, stop_sound and the break request.
 

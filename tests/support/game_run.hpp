@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Runs the whole program on a simulated console while a watcher looks at the Screen every few
 // milliseconds of virtual time, as a person at the keyboard would, and types what it likes.

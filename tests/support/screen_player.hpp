@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A scripted player that knows only what the Screen shows, as a person would: it finds its face,
 // the dots and the chasers by reading cells, and steers with arrow-key presses.

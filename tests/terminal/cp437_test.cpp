@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "console/terminal/cp437.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Prints the 25 rows of the Screen as the game draws it at the start of play (the playfield and
 // the status row with 3 lives and 468 dots), in UTF-8 as the terminal shows them, each row with
 // its trailing blanks removed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Lists the notes of a 16-bit mono WAV recording, one line each: start in seconds, length in
 // seconds and frequency in Hz. A note is a run of square-wave periods; a stretch of more than
 // `gap` without a period (a rest, or the decay after a note) ends it.
