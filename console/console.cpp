@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "console/fast_tick.hpp"
+
 namespace console {
 
 Console::Console(Timebase& tb)
@@ -36,20 +38,8 @@ void Console::pause_until(Duration deadline) {
     }
 }
 
-namespace {
-
-// Fast ticks completed at virtual time t: t * 1,193,180 / (2048 * 10^9 ns), exactly.
-std::uint64_t ticks_at(Duration t) {
-    __extension__ using wide = unsigned __int128;
-    const auto ns = static_cast<wide>(std::max<std::int64_t>(t.count(), 0));
-    return static_cast<std::uint64_t>(ns * timer_hz /
-                                      (static_cast<wide>(clocks_per_fast_tick) * 1'000'000'000u));
-}
-
-}  // namespace
-
 void advance_voice(Voice& voice, Duration from, Duration to) {
-    for (std::uint64_t n = ticks_at(to) - ticks_at(from); n > 0; --n) {
+    for (std::uint64_t n = fast_ticks_at(to) - fast_ticks_at(from); n > 0; --n) {
         voice.tick();
         if (voice.idle()) return;
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/ascii.hpp"
 #include "console/keyboard.hpp"
 
 namespace console {
@@ -20,19 +21,11 @@ constexpr Conversion ok(std::int16_t v) {
     return {Conversion::Status::Ok, v};
 }
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // &H hex, &O or bare & octal: a 16-bit two's-complement pattern.

@@ -13,13 +13,10 @@
 #include <vector>
 
 #include "console/clock.hpp"
+#include "console/fast_tick.hpp"
 #include "console/keyboard.hpp"
 
 namespace console {
-
-// The voice's time base: the timer's input clock, and the fast tick made of 2048 of its clocks.
-inline constexpr std::uint32_t timer_hz = 1193180;
-inline constexpr std::uint32_t clocks_per_fast_tick = 2048;
 
 struct ToneEntry {
     std::uint16_t duration = 0;  // fast ticks, 1..65535
