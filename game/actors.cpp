@@ -5,22 +5,14 @@
 
 namespace game {
 
-namespace {
-
-constexpr std::int16_t pen_row = 14;
-constexpr std::int16_t start_row = 19;
-constexpr std::int16_t start_col = 19;
-
-}  // namespace
-
 void init_actors(Game& g) {
     auto& random = g.con.random;
     Actor& p = g.player();
     p = Actor{};
     p.glyph = console::glyph::player;
     p.colour = console::GREY;
-    p.row = start_row;
-    p.col = start_col;
+    p.row = player_start.row;
+    p.col = player_start.col;
     p.under = console::glyph::blank;
 
     for (int i = first_chaser; i <= last_chaser; ++i) {
@@ -28,8 +20,8 @@ void init_actors(Game& g) {
         a = Actor{};
         a.glyph = static_cast<std::int16_t>(i + 1);
         a.colour = console::GREY;
-        a.row = pen_row;
-        a.col = static_cast<std::int16_t>(i + 16);
+        a.row = chaser_start_row;
+        a.col = chaser_start_col(i);
         a.under = console::glyph::blank;
         // Two draws per chaser, the sign first, then the axis.
         const int s = random.random_sign();
@@ -50,14 +42,14 @@ void reset_after_death(Game& g) {
         a.colour = console::GREY;
         a.fright = 0;
         if (i == player_index) {
-            a.row = start_row;
-            a.col = start_col;
+            a.row = player_start.row;
+            a.col = player_start.col;
             a.drow = 0;
             a.dcol = 0;
         } else {
             // One column right of the new-game places; the chasers keep their directions.
-            a.row = pen_row;
-            a.col = static_cast<std::int16_t>(i + 17);
+            a.row = chaser_start_row;
+            a.col = static_cast<std::int16_t>(chaser_start_col(i) + 1);
         }
         a.want_drow = 0;
         a.want_dcol = 0;
@@ -67,8 +59,8 @@ void reset_after_death(Game& g) {
 void reset_eaten(Game& g, int i) {
     Actor& a = g.actors[i];
     a.colour = console::GREY;
-    a.row = pen_row;
-    a.col = static_cast<std::int16_t>(i + 16);
+    a.row = chaser_start_row;
+    a.col = chaser_start_col(i);
     a.under = console::glyph::blank;
 }
 

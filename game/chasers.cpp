@@ -8,10 +8,6 @@ namespace game {
 
 namespace {
 
-// The pen band: board columns 18 to 23, rows 11 to 15.
-constexpr int band_first_col = 18;
-constexpr int band_last_col = 23;
-
 int sign(int v) {
     return (v > 0) - (v < 0);
 }
@@ -23,8 +19,8 @@ enum class Rule { chase, straight_on, random_turn };
 
 Rule first_rule(const Actor& a) {
     if (a.col >= band_first_col && a.col <= band_last_col) {
-        if (a.row == 11 || a.row == 12) return Rule::straight_on;
-        if (a.row >= 13 && a.row <= 15) return Rule::random_turn;
+        if (a.row >= band_first_row && a.row <= pen_top_row) return Rule::straight_on;
+        if (a.row >= pen_first_row && a.row <= pen_last_row) return Rule::random_turn;
     }
     return Rule::chase;
 }

@@ -12,9 +12,6 @@ namespace {
 
 constexpr int lost_life_writes = 200;
 constexpr int eaten_writes = 100;
-constexpr int lives_col = 15;
-constexpr int dot_count_col = 5;
-constexpr int max_lives = 3;
 
 // Holds `glyph` at the meeting cell by writing it there again and again, in FLASH_GREEN.
 void hold_glyph(Game& g, Cell meeting, std::uint8_t glyph, int writes) {

@@ -53,7 +53,7 @@ void intro(Game& g) {
 // Writes a message in FLASH_GREEN at the status row, GREY again at once.
 void status_message(Game& g, std::string_view text) {
     auto& screen = g.con.screen;
-    screen.move_cursor(status_row, 10);
+    screen.move_cursor(status_row, message_col);
     screen.set_colour(console::FLASH_GREEN, console::BLACK);
     screen.write_text(text);
     screen.set_colour(console::GREY, console::BLACK);
@@ -72,8 +72,8 @@ void new_game(Game& g) {
     start_intro_cue(g);
     intro(g);
     draw_playfield(con.screen);
-    g.lives = 3;
-    g.dots_left = 468;
+    g.lives = max_lives;
+    g.dots_left = total_dots;
     g.pace_origin = con.clock.clock_reading();
     con.random.seed_random(g.pace_origin);
     draw_status(g);

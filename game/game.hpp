@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "game/playfield.hpp"
 
 namespace game {
 
@@ -32,18 +33,6 @@ inline constexpr int player_index = 1;
 inline constexpr int first_chaser = 2;
 inline constexpr int last_chaser = 5;
 
-// A cell of the maze: screen row and board column.
-struct Cell {
-    std::int16_t row = 0;
-    std::int16_t col = 0;
-    bool operator==(const Cell&) const = default;
-};
-
-// Screen column of a board column's key column.
-constexpr int key_column(int col) {
-    return 2 * col + 1;
-}
-
 // The cue texts fixed at program start, and the stored scale text.
 struct Cues {
     std::string intro;
@@ -51,6 +40,9 @@ struct Cues {
     std::string power;
     std::uint16_t scale_text = 0;  // handle of the stored text "cc#dd#eff#gg#aa#b"
 };
+
+// A game starts with this many lives; an eaten chaser gives one back, never beyond it.
+inline constexpr std::int16_t max_lives = 3;
 
 struct Game {
     explicit Game(console::Console& console);

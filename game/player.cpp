@@ -10,9 +10,6 @@ namespace game {
 
 namespace {
 
-constexpr std::int16_t tunnel_row = 12;
-constexpr int dot_count_col = 5;
-
 bool open_glyph(int glyph) {
     return glyph == console::glyph::blank || glyph == console::glyph::dot;
 }
@@ -45,7 +42,7 @@ Try try_direction(Game& g, std::int16_t dr, std::int16_t dc) {
         t.kind = Try::Kind::meeting;
     } else if (t.target.row == tunnel_row && t.glyph == console::glyph::tunnel) {
         // The far end mirrors the player's column; nothing there is met, a chaser only blocks.
-        t.target = Cell{tunnel_row, static_cast<std::int16_t>(39 - p.col)};
+        t.target = Cell{tunnel_row, mirrored_col(p.col)};
         t.glyph = screen.read_glyph(t.target.row, key_column(t.target.col));
         if (open_glyph(t.glyph)) t.kind = Try::Kind::open;
     }

@@ -3,12 +3,14 @@
 
 #include <string>
 
+#include "game/game.hpp"
+
 namespace game {
 
 using console::glyphs;
 
 // Rows 2 to 23, columns 1 to 79: the level as it looks on the Screen.
-const std::array<std::string_view, 22> maze_rows = {
+const std::array<std::string_view, last_maze_row - first_maze_row + 1> maze_rows = {
     "# . . . . . . . . | . . . . . * . . . | . . . . . * . . . | . . . . . . . . . #",  // 2,
     "# . | . A====== . | . ========v==== . | . ====v======== . | . ========B . | . #",  // 3,
     "# . | . | . . . . . . . . . . | . . . | . . . | . . . . . . . . . . . | . | . #",  // 4,
@@ -84,7 +86,6 @@ const std::string_view credit_line = " Eat every dot. Mind the suits.";
 
 namespace {
 
-constexpr int row_length = 79;
 constexpr std::uint8_t top_border = 220;
 constexpr std::uint8_t bottom_border = 223;
 
@@ -101,13 +102,13 @@ void draw_playfield(console::Screen& screen) {
     using console::BLACK;
     screen.clear_screen();
     screen.set_colour(console::BRIGHT_WHITE, BLACK);
-    screen.move_cursor(status_row, 28);
+    screen.move_cursor(status_row, title_col);
     screen.write_text(title);
     screen.set_colour(console::GREY, BLACK);
     screen.write_text(credit_line);  // continues the title's row at column 46
-    screen.move_cursor(24, 1);
+    screen.move_cursor(bottom_border_row, 1);
     screen.write_formatted("&", glyphs(bottom_border, row_length));
-    screen.move_cursor(1, 1);
+    screen.move_cursor(top_border_row, 1);
     screen.write_text(glyphs(top_border, row_length));
     for (int r = first_maze_row; r <= last_maze_row; ++r) {
         screen.move_cursor(r, 1);
@@ -127,8 +128,8 @@ void draw_status(Game& g) {
     screen.move_cursor(status_row, 1);
     screen.write_text("dots");
     screen.write_int(g.dots_left);
-    screen.move_cursor(status_row, 15);
-    screen.write_text(glyphs(console::glyph::player, 3));
+    screen.move_cursor(status_row, lives_col);
+    screen.write_text(glyphs(console::glyph::player, max_lives));
 }
 
 }  // namespace game

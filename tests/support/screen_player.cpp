@@ -9,12 +9,10 @@ namespace testing_support {
 namespace {
 
 using console::ArrowKey;
+using game::board_columns;
 using game::Cell;
-
-constexpr int first_row = 2;
-constexpr int last_row = 23;
-constexpr int board_cols = 40;
-constexpr int tunnel_row = 12;
+using game::first_maze_row;
+using game::last_maze_row;
 
 struct Step {
     ArrowKey key;
@@ -41,7 +39,7 @@ struct View {
     const console::ScreenSnapshot screen;
 
     bool inside(int r, int c) const {
-        return r >= first_row && r <= last_row && c >= 0 && c < board_cols;
+        return r >= first_maze_row && r <= last_maze_row && c >= 0 && c < board_columns;
     }
     std::uint8_t glyph(int r, int c) const { return glyph_at(screen, r, c); }
     bool grey_chaser(int r, int c) const {
@@ -56,8 +54,8 @@ struct View {
         int c = from.col + st.dcol;
         if (!inside(r, c)) return std::nullopt;
         std::uint8_t g = glyph(r, c);
-        if (r == tunnel_row && g == console::glyph::tunnel) {
-            c = 39 - from.col;
+        if (r == game::tunnel_row && g == console::glyph::tunnel) {
+            c = game::mirrored_col(from.col);
             g = glyph(r, c);
             if (g != console::glyph::blank && g != console::glyph::dot) return std::nullopt;
         }
@@ -69,15 +67,15 @@ struct View {
     }
 };
 
-using Grid = std::array<std::array<int, board_cols>, 26>;
+using Grid = std::array<std::array<int, board_columns>, 26>;
 
 // Walking distance from every grey chaser.
 Grid danger_map(const View& v) {
     Grid d{};
     for (auto& row : d) row.fill(1000);
     std::deque<Cell> q;
-    for (int r = first_row; r <= last_row; ++r)
-        for (int c = 0; c < board_cols; ++c)
+    for (int r = first_maze_row; r <= last_maze_row; ++r)
+        for (int c = 0; c < board_columns; ++c)
             if (v.grey_chaser(r, c)) {
                 d[r][c] = 0;
                 q.push_back({static_cast<std::int16_t>(r), static_cast<std::int16_t>(c)});
@@ -103,8 +101,8 @@ ScreenPlayer::ScreenPlayer(console::SimConsole& sim, Style style, std::uint32_t 
 
 std::optional<Cell> ScreenPlayer::find_player(const console::Screen& live) {
     const console::ScreenSnapshot screen = live.snapshot();
-    for (int r = first_row; r <= last_row; ++r)
-        for (int c = 0; c < board_cols; ++c)
+    for (int r = first_maze_row; r <= last_maze_row; ++r)
+        for (int c = 0; c < board_columns; ++c)
             if (glyph_at(screen, r, c) == console::glyph::player)
                 return Cell{static_cast<std::int16_t>(r), static_cast<std::int16_t>(c)};
     return std::nullopt;
