@@ -1,32 +1,48 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The program's entry: options, the real console on the machine's clock, sound and terminal,
-// then the game on this thread; every ending leaves the terminal as it was found and the last
+// The program's entry: options, the chosen front end, the real console on the machine's clock and
+// sound, then the game on this thread; every ending gives the front end back and leaves the last
 // message in the shell.
 
 #include <unistd.h>
 
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/front_ends.hpp"
 #include "app/options.hpp"
 #include "console/audio/audio_output.hpp"
 #include "console/console.hpp"
+#include "console/front_end.hpp"
 #include "console/program_end.hpp"
+#include "console/signals.hpp"
 #include "console/terminal/cp437.hpp"
-#include "console/terminal/terminal.hpp"
 #include "game/flow.hpp"
 
 namespace {
 
-// The message the program ends with, as the shell shows it; published for the signal thread.
-std::string final_message;
-std::atomic<bool> final_message_ready{false};
+// The message the program ends with, as the shell shows it: set by the game's thread once the
+// game is over, read by the signal thread if an ending signal comes after that.
+class LastLine {
+  public:
+    void set(const std::string& line) {
+        std::lock_guard lock(mutex_);
+        line_ = line;
+    }
+    std::optional<std::string> get() {
+        std::lock_guard lock(mutex_);
+        return line_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::optional<std::string> line_;
+};
 
 std::string shell_text(const std::string& screen_text) {
     return console::terminal::cp437_text(reinterpret_cast<const std::uint8_t*>(screen_text.data()),
@@ -47,33 +63,45 @@ std::string with_program_name(const std::string& message) {
     return message.rfind("dotvore:", 0) == 0 ? message : "dotvore: " + message;
 }
 
+std::vector<app::FrontEndOption> front_end_options() {
+    std::vector<app::FrontEndOption> options;
+    for (const console::FrontEndKind& kind : app::front_ends()) {
+        options.push_back({kind.option, kind.help});
+    }
+    return options;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<app::FrontEndOption> offered = front_end_options();
     const app::Options options =
-        app::parse_options(std::vector<std::string>(argv + 1, argv + argc));
+        app::parse_options(std::vector<std::string>(argv + 1, argv + argc), offered);
     switch (options.action) {
         case app::Options::Action::Help:
-            std::fputs(app::help_text().c_str(), stdout);
+            std::fputs(app::help_text(offered).c_str(), stdout);
             return 0;
         case app::Options::Action::Version:
             std::printf("dotvore %s\n", DOTVORE_VERSION);
             return 0;
         case app::Options::Action::Usage:
-            std::fprintf(stderr, "dotvore: %s\n%s\n", options.problem.c_str(), app::usage_line);
+            std::fprintf(stderr, "dotvore: %s\n%s\n", options.problem.c_str(),
+                         app::usage_line(offered).c_str());
             return 2;
         case app::Options::Action::Play:
             break;
     }
-    if (!console::terminal::standard_streams_are_terminals()) {
-        std::fputs("dotvore: standard input and output must be a terminal\n", stderr);
+    const console::FrontEndKind kind = app::front_end_for(options.front_end);
+    if (const std::string problem = kind.unavailable(); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;
     }
 
-    // Before any thread starts, the audio library's included.
-    console::terminal::block_signals();
+    // Before any thread starts, the audio library's included: the signals go to the signal
+    // thread alone.
+    console::SignalThread signals(kind.signals);
     // A recording that outgrows the file size limit fails its write and is reported, instead of
-    // the signal ending the program with the terminal still taken.
+    // the signal ending the program with the front end still holding the terminal.
     std::signal(SIGXFSZ, SIG_IGN);
 
     console::RealTimebase timebase;
@@ -88,21 +116,26 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // SIGTERM or SIGHUP: the terminal is already given back; silence, the message, the exit.
-    auto on_fatal = [&audio](int signal) {
-        audio->shutdown();
-        if (final_message_ready.load(std::memory_order_acquire)) write_out(final_message);
-        _exit(128 + signal);
-    };
-
-    std::optional<console::terminal::Terminal> terminal;
+    std::unique_ptr<console::FrontEnd> front_end;
     try {
-        terminal.emplace(con.screen, con.keyboard, on_fatal);
+        front_end = kind.make({con.screen, con.keyboard, &signals});
     } catch (const std::exception& e) {
         audio->shutdown();
         std::fprintf(stderr, "%s\n", with_program_name(e.what()).c_str());
         return 1;
     }
+
+    // SIGINT is the break request, as Ctrl-C in the terminal. SIGTERM, SIGHUP or SIGQUIT end
+    // the program where it stands: the front end given back, silence, the last message if the
+    // game is already over, and 128 + the signal's number.
+    LastLine last_line;
+    signals.start([&con] { con.keyboard.request_break(); },
+                  [&front_end, &audio, &last_line](int signal) {
+                      front_end->give_back();
+                      audio->shutdown();
+                      if (const auto line = last_line.get()) write_out(*line);
+                      _exit(128 + signal);
+                  });
 
     std::string message;
     int status = 0;
@@ -124,8 +157,7 @@ int main(int argc, char** argv) {
         message = with_program_name(e.what());
         status = 1;
     }
-    final_message = message;
-    final_message_ready.store(true, std::memory_order_release);
+    last_line.set(message);
 
     // The program ends with one more line break; the keyboard returns to its ordinary state.
     try {
@@ -135,8 +167,11 @@ int main(int argc, char** argv) {
     con.keyboard.release();
 
     audio->shutdown();
-    terminal->show_now();
-    terminal.reset();  // gives the terminal back
+    front_end->show_now();
+    front_end->give_back();
+    // From here an ending signal stays blocked; the program ends as it would have anyway.
+    signals.stop();
+    front_end.reset();
     write_out(message);
     // A recording that went wrong during play (a full disk, say) is told once the game is over.
     if (const std::string problem = audio->recording_problem(); !problem.empty()) {

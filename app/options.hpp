@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The command line: --help, --version, --mute, --wav FILE.
+// The command line: --help, --version, --mute, --wav FILE, and the option of each front end
+// beside the default one.
 
 #include <string>
 #include <vector>
@@ -11,14 +12,21 @@ struct Options {
     enum class Action { Play, Help, Version, Usage };
     Action action = Action::Play;
     bool mute = false;
-    std::string wav_path;  // empty: no recording
-    std::string problem;   // for Usage: what was wrong
+    std::string wav_path;   // empty: no recording
+    std::string front_end;  // the option of the chosen front end; empty: the default
+    std::string problem;    // for Usage: what was wrong
 };
 
-Options parse_options(const std::vector<std::string>& args);
+// A front end's option as the command line offers it.
+struct FrontEndOption {
+    std::string option;  // "--window"
+    std::string help;    // its line in the help
+};
 
-inline constexpr const char* usage_line =
-    "usage: dotvore [--mute] [--wav FILE] [--help] [--version]";
-std::string help_text();
+Options parse_options(const std::vector<std::string>& args,
+                      const std::vector<FrontEndOption>& front_ends = {});
+
+std::string usage_line(const std::vector<FrontEndOption>& front_ends = {});
+std::string help_text(const std::vector<FrontEndOption>& front_ends = {});
 
 }  // namespace app

@@ -7,11 +7,6 @@
 
 namespace console::terminal {
 
-bool blink_shown_at(Duration now) {
-    if (now < Duration::zero()) now = -now;
-    return (now / blink_half_period) % 2 == 0;
-}
-
 ShownCell shown_cell(ScreenCell cell, bool blink_shown) {
     ShownCell s;
     s.fg = cell.attribute & 0x0F;

@@ -9,16 +9,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/clock.hpp"
 #include "console/screen.hpp"
 
 namespace console::terminal {
 
 inline constexpr const char* too_small_notice = "DOTVORE needs an 80 x 25 terminal";
-
-// Blinking glyphs are shown for one half-period and hidden for the next, about 1.9 Hz.
-inline constexpr Duration blink_half_period = std::chrono::milliseconds(267);
-bool blink_shown_at(Duration now);
 
 // One cell as the terminal shows it: the picture, foreground 0..15, background 0..7.
 struct ShownCell {

@@ -20,22 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "console/blink.hpp"
+#include "console/signals.hpp"
 #include "console/terminal/key_decoder.hpp"
 
 namespace console::terminal {
 namespace {
-
-// SIGUSR1 only tells the signal thread to finish; it is sent to that thread alone.
-constexpr int stop_signal = SIGUSR1;
-
-sigset_t handled_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : {SIGINT, SIGTSTP, SIGCONT, SIGWINCH, SIGTERM, SIGHUP, SIGQUIT, stop_signal}) {
-        sigaddset(&set, s);
-    }
-    return set;
-}
 
 bool codeset_is_utf8() {
     const char* cs = nl_langinfo(CODESET);
@@ -56,17 +46,29 @@ constexpr auto frame_interval = std::chrono::microseconds(1'000'000 / 60);
 
 }  // namespace
 
-void block_signals() {
-    const sigset_t set = handled_signals();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
 bool standard_streams_are_terminals() {
     return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
-Terminal::Terminal(Screen& screen, Keyboard& keyboard, FatalHandler on_fatal)
-    : screen_(screen), keyboard_(keyboard), on_fatal_(std::move(on_fatal)) {
+std::string terminal_unavailable() {
+    if (!standard_streams_are_terminals()) {
+        return "dotvore: standard input and output must be a terminal";
+    }
+    return {};
+}
+
+FrontEndKind terminal_front_end() {
+    FrontEndKind kind;
+    kind.signals = {SIGTSTP, SIGCONT, SIGWINCH};
+    kind.unavailable = terminal_unavailable;
+    kind.make = [](const FrontEndParts& parts) -> std::unique_ptr<FrontEnd> {
+        return std::make_unique<Terminal>(parts);
+    };
+    return kind;
+}
+
+Terminal::Terminal(const FrontEndParts& parts)
+    : screen_(parts.screen), keyboard_(parts.keyboard), wake_(parts.screen) {
     if (!standard_streams_are_terminals()) {
         throw std::runtime_error("dotvore: standard input and output must be a terminal");
     }
@@ -99,11 +101,11 @@ Terminal::Terminal(Screen& screen, Keyboard& keyboard, FatalHandler on_fatal)
         draw_locked(true);
     }
 
-    screen_.set_change_hook([this] {
-        { std::lock_guard lock(wake_mutex_); }
-        wake_display_.notify_all();
-    });
-    signal_thread_ = std::thread([this] { signal_loop(); });
+    if (parts.signals != nullptr) {
+        parts.signals->route(SIGTSTP, [this] { suspend(); });
+        parts.signals->route(SIGCONT, [this] { wake_display(redraw_whole_); });
+        parts.signals->route(SIGWINCH, [this] { wake_display(resized_); });
+    }
     input_thread_ = std::thread([this] { input_loop(); });
     display_thread_ = std::thread([this] { display_loop(); });
 }
@@ -113,18 +115,9 @@ Terminal::~Terminal() {
         // The input thread also ends when the pipe closes below; nothing more to do.
     }
     if (input_thread_.joinable()) input_thread_.join();
-    {
-        std::lock_guard lock(wake_mutex_);
-        stopping_ = true;
-    }
-    wake_display_.notify_all();
+    wake_.stop();
     if (display_thread_.joinable()) display_thread_.join();
-    screen_.set_change_hook({});
     give_back();
-    if (signal_thread_.joinable()) {
-        pthread_kill(signal_thread_.native_handle(), stop_signal);
-        signal_thread_.join();
-    }
     if (curses_ != nullptr) delscreen(curses_);
     close(stop_pipe_[0]);
     close(stop_pipe_[1]);
@@ -158,7 +151,7 @@ void Terminal::resize_locked() {
 }
 
 void Terminal::draw_locked(bool force) {
-    const bool blink = blink_shown_at(std::chrono::steady_clock::now().time_since_epoch());
+    const bool blink = blink_shown_at(blink_clock_now());
     const std::uint64_t generation = screen_.generation();
     if (!force && generation == drawn_generation_ && blink == drawn_blink_) return;
     const ScreenSnapshot snapshot = screen_.snapshot();
@@ -171,7 +164,7 @@ void Terminal::draw_locked(bool force) {
 
 void Terminal::display_loop() {
     auto next_frame = std::chrono::steady_clock::now();
-    while (!stopping_.load()) {
+    while (!wake_.stopping()) {
         std::uint64_t drawn = 0;
         bool blinking = false;
         {
@@ -192,39 +185,26 @@ void Terminal::display_loop() {
             drawn = drawn_generation_;
             blinking = drawn_has_blink_;
         }
-        std::unique_lock lock(wake_mutex_);
         // At most 60 frames a second: nothing is drawn again before the next frame's time.
         next_frame += frame_interval;
         const auto now = std::chrono::steady_clock::now();
         if (next_frame < now) next_frame = now;
-        wake_display_.wait_until(lock, next_frame, [this] { return stopping_.load(); });
+        wake_.pause_until(next_frame);
         // Then sleep until there is something to draw: a change of the Screen, a resize or a
         // resume, or the blink's next turn while anything blinks.
-        screen_.arm_change_hook();
-        const auto wanted = [&] {
-            return stopping_.load() || resized_.load() || redraw_whole_.load() ||
-                   screen_.generation() != drawn;
-        };
+        std::optional<DisplayWake::TimePoint> turn;
         if (blinking) {
-            const auto since = std::chrono::steady_clock::now().time_since_epoch();
-            const auto turn = (since / blink_half_period + 1) * blink_half_period;
-            wake_display_.wait_until(
-                lock,
-                std::chrono::steady_clock::time_point(
-                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(turn)),
-                wanted);
-        } else {
-            wake_display_.wait(lock, wanted);
+            turn = DisplayWake::TimePoint(
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    next_blink_turn(blink_clock_now())));
         }
+        wake_.wait_for_change(drawn, turn);
     }
 }
 
 void Terminal::wake_display(std::atomic<bool>& flag) {
-    {
-        std::lock_guard lock(wake_mutex_);
-        flag = true;
-    }
-    wake_display_.notify_all();
+    flag = true;
+    wake_.poke();
 }
 
 void Terminal::input_loop() {
@@ -297,39 +277,6 @@ void Terminal::suspend() {
         reset_prog_mode();
         resize_locked();
         draw_locked(true);
-    }
-}
-
-void Terminal::signal_loop() {
-    const sigset_t set = handled_signals();
-    for (;;) {
-        int sig = 0;
-        if (sigwait(&set, &sig) != 0) continue;
-        switch (sig) {
-            case stop_signal:
-                if (stopping_.load()) return;
-                break;
-            case SIGINT:
-                keyboard_.request_break();
-                break;
-            case SIGWINCH:
-                wake_display(resized_);
-                break;
-            case SIGCONT:
-                wake_display(redraw_whole_);
-                break;
-            case SIGTSTP:
-                suspend();
-                break;
-            case SIGTERM:
-            case SIGHUP:
-            case SIGQUIT:  // Ctrl-\ would otherwise leave the terminal as the game set it
-                give_back();
-                if (on_fatal_) on_fatal_(sig);
-                _exit(128 + sig);
-            default:
-                break;
-        }
     }
 }
 

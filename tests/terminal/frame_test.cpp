@@ -78,15 +78,6 @@ TEST(FrameBuilder, BlinkHidesOnlyBlinkingCellsAllInPhase) {
     EXPECT_EQ(shown.changes[2].cell.picture, U'D');
 }
 
-TEST(FrameBuilder, BlinkPhaseFollowsTheClock) {
-    using std::chrono::milliseconds;
-    EXPECT_TRUE(blink_shown_at(milliseconds(0)));
-    EXPECT_TRUE(blink_shown_at(milliseconds(266)));
-    EXPECT_FALSE(blink_shown_at(milliseconds(267)));
-    EXPECT_FALSE(blink_shown_at(milliseconds(533)));
-    EXPECT_TRUE(blink_shown_at(milliseconds(534)));
-}
-
 TEST(FrameBuilder, SmallTerminalShowsNoticeThenWholeRedraw) {
     FrameBuilder b;
     ScreenSnapshot s = blank_snapshot();

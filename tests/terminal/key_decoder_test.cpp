@@ -99,36 +99,43 @@ const Case cases[] = {
 INSTANTIATE_TEST_SUITE_P(Sequences, KeyDecoderTable, testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(KeyDecoder, LoneEscapeExpiresWithoutEatingTheNextKey) {
-    KeyDecoder d;
-    Keys out;
-    d.feed(0x1b, out);
-    EXPECT_TRUE(d.pending());
-    EXPECT_TRUE(out.empty());
-    d.expire();
-    EXPECT_FALSE(d.pending());
-    // After the timeout "[A" is two ordinary keys, not an arrow.
-    d.feed('[', out);
-    d.feed('A', out);
-    EXPECT_EQ(out, (Keys{ch('['), ch('A')}));
+// Bytes, then whether a sequence is still open, then the escape wait running out, then more
+// bytes: what the reader gives in all.
+struct ExpiryCase {
+    const char* name;
+    std::string before;
+    bool pending;
+    std::string after;
+    Keys keys;
+};
+
+void PrintTo(const ExpiryCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST(KeyDecoder, UnfinishedSequenceExpires) {
+class KeyDecoderExpiry : public testing::TestWithParam<ExpiryCase> {};
+
+TEST_P(KeyDecoderExpiry, PendingUntilTheWaitRunsOut) {
+    const ExpiryCase& c = GetParam();
     KeyDecoder d;
     Keys out;
-    for (unsigned char b : std::string("\x1b[1;5")) d.feed(b, out);
-    EXPECT_TRUE(d.pending());
+    for (unsigned char b : c.before) d.feed(b, out);
+    EXPECT_EQ(d.pending(), c.pending);
     d.expire();
-    d.feed('A', out);
-    EXPECT_EQ(out, Keys{ch('A')});
+    EXPECT_FALSE(d.pending());
+    for (unsigned char b : c.after) d.feed(b, out);
+    EXPECT_EQ(out, c.keys);
 }
 
-TEST(KeyDecoder, NotPendingBetweenKeys) {
-    KeyDecoder d;
-    Keys out;
-    for (unsigned char b : std::string("x\x1b[A")) d.feed(b, out);
-    EXPECT_FALSE(d.pending());
-}
+const ExpiryCase expiry_cases[] = {
+    // After the wait "[A" is two ordinary keys, not an arrow.
+    {"lone_escape_keeps_next_keys", "\x1b", true, "[A", {ch('['), ch('A')}},
+    {"unfinished_sequence_dropped", "\x1b[1;5", true, "A", {ch('A')}},
+    {"nothing_pending_between_keys", "x\x1b[A", false, "", {ch('x'), up}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Waits, KeyDecoderExpiry, testing::ValuesIn(expiry_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace terminal
