@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The drawn playfield against the level data, the status row, and the order of the drawing.
+// The drawn playfield against the picture of the map, the status row, and the order of the drawing.
 
 #include "game/playfield.hpp"
 
@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "game_fixture.hpp"
+#include "tests/support/pictures.hpp"
 
 namespace {
 
 using console::Screen;
-using game::glyph_of;
-using game::maze_rows;
 
 bool is_flashing(int row, int col) {
     for (const auto& d : game::flashing_dots) {
@@ -31,20 +30,13 @@ class Playfield : public game_testing::GameFixture {
     void SetUp() override { game::draw_playfield(screen); }
 };
 
-TEST_F(Playfield, EveryMazeCellIsTheLevelData) {
-    for (int row = 2; row <= 23; ++row) {
-        const auto& legend = maze_rows[row - 2];
-        ASSERT_EQ(legend.size(), 79u);
-        for (int col = 1; col <= 79; ++col) {
-            const console::ScreenCell cell = screen.cell(row, col);
-            const bool flashing = is_flashing(row, col);
-            const bool left_of_flashing = is_flashing(row, col + 1);
-            EXPECT_EQ(cell.glyph, left_of_flashing ? 32 : glyph_of(legend[col - 1]))
-                << "row " << row << " col " << col;
-            EXPECT_EQ(cell.attribute, flashing || left_of_flashing ? 138 : 7)
-                << "row " << row << " col " << col;
-        }
-    }
+// Rows 1 to 24, cell by cell, glyph and attribute, against the picture of the map in
+// tests/fixtures (drawn by hand from the map, not from the level data).
+TEST_F(Playfield, RowsOneToTwentyFourAreThePictureOfTheMap) {
+    const testing_support::Picture map = testing_support::playfield_picture();
+    ASSERT_EQ(map.first_row, 1);
+    ASSERT_EQ(map.last_row(), 24);
+    EXPECT_TRUE(testing_support::shows_picture(screen.snapshot(), map));
 }
 
 TEST_F(Playfield, DotsPerRowAndFlashingDots) {
