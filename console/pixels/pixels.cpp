@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "console/pixels/pixels.hpp"
 
+#include "console/blink.hpp"
 #include "console/pixels/font.hpp"
 
 namespace console::pixels {
@@ -29,6 +30,20 @@ std::uint16_t glyph_row9(std::uint8_t glyph, int row) {
     const std::uint16_t eight = vga_font[glyph][static_cast<std::size_t>(row)];
     const bool line_drawing = glyph >= 0xC0 && glyph <= 0xDF;
     return static_cast<std::uint16_t>(eight << 1 | (line_drawing ? (eight & 1) : 0));
+}
+
+namespace {
+constexpr Duration cursor_half_period = blink_half_period / 2;
+}  // namespace
+
+Phase phase_at(Duration now) {
+    if (now < Duration::zero()) now = -now;
+    return {blink_shown_at(now), (now / cursor_half_period) % 2 == 0};
+}
+
+Duration next_turn(Duration now, bool cursor_shown) {
+    if (!cursor_shown || now < Duration::zero()) return next_blink_turn(now);
+    return (now / cursor_half_period + 1) * cursor_half_period;
 }
 
 CellLook look_of(ScreenCell cell, bool cursor_here, Phase phase) {

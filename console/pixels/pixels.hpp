@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "console/clock.hpp"
 #include "console/screen.hpp"
 
 namespace console::pixels {
@@ -70,6 +71,12 @@ struct Phase {
     bool cursor_shown = true;
     bool operator==(const Phase&) const = default;
 };
+// Both phases at `now` on the shared blink clock (console/blink.hpp): the cursor turns at every
+// half of the blink's half-period, so it is in step with the blink as well.
+Phase phase_at(Duration now);
+// The next moment after `now` at which the picture turns by itself: the blink's next turn, or
+// the cursor's when it is shown.
+Duration next_turn(Duration now, bool cursor_shown);
 
 // What one cell shows: a glyph in a foreground colour on a background colour (0..15 both), and
 // whether the cursor's underline is drawn over it.

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/blink.hpp"
 #include "console/pixels/font.hpp"
 
 namespace {
 
+using console::Duration;
 using console::ScreenCell;
 using console::ScreenSnapshot;
 using namespace console::pixels;
@@ -135,6 +137,28 @@ TEST(CellLook, AttributeBlinkAndCursor) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(look_of(c.cell, c.cursor_here, c.phase), c.look) << c.what;
+}
+
+TEST(Phase, TheCursorTurnsTwicePerBlinkHalfInStepWithTheBlink) {
+    using std::chrono::milliseconds;
+    struct Case {
+        Duration now;
+        Phase phase;
+    };
+    const Case cases[] = {
+        {milliseconds(0), {true, true}},        {Duration{133'499'999}, {true, true}},
+        {Duration{133'500'000}, {true, false}}, {milliseconds(266), {true, false}},
+        {milliseconds(267), {false, true}},     {milliseconds(401), {false, false}},
+        {milliseconds(534), {true, true}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(phase_at(c.now), c.phase) << c.now.count();
+        EXPECT_EQ(phase_at(c.now).blink_shown, console::blink_shown_at(c.now)) << c.now.count();
+    }
+    EXPECT_EQ(next_turn(milliseconds(10), false), milliseconds(267));
+    EXPECT_EQ(next_turn(milliseconds(10), true), Duration{133'500'000});
+    EXPECT_EQ(next_turn(Duration{133'500'000}, true), milliseconds(267));
+    EXPECT_EQ(next_turn(milliseconds(267), false), milliseconds(534));
 }
 
 // A cell drawn alone into a 9 x 16 buffer, as text: '#' foreground, '.' background.
