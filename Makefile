@@ -5,7 +5,8 @@ JOBS    ?= $(shell nproc)
 WERROR  := $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: play test build deps bench clean test-asan test-tsan fuzz fuzz-smoke fuzz-build
+.PHONY: play test build deps bench clean test-asan test-tsan fuzz fuzz-smoke fuzz-build \
+        install uninstall deb
 
 play: build
 	./$(BUILD)/dotvore $(ARGS)
@@ -25,6 +26,20 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Installing: the game as $(PREFIX)/games/dotvore with its manual page, desktop entry, icons and
+# documents; DESTDIR stages the files under another root. uninstall removes the same files.
+PREFIX  ?= /usr/local
+
+install: build
+	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
+
+uninstall:
+	DESTDIR='$(DESTDIR)' scripts/uninstall $(BUILD) '$(PREFIX)'
+
+# The Debian package, for /usr: $(BUILD)/deb/dotvore_<version>_<arch>.deb.
+deb: build
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/deb
 
 # Sanitizer runs of the whole suite, benchmarks left out; any sanitizer report fails the run.
 # Warnings are not errors here: instrumented code draws false warnings from the compiler, and

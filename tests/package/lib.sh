@@ -1,0 +1,44 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Shared by the installation and package tests: what an installation holds, and failing.
+# Usage: source "$(dirname "$0")/lib.sh" SOURCE_DIR BUILD_DIR
+
+set -u
+SRC=$(realpath "$1")
+BUILD=$(realpath "$2")
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# The files an installation holds, relative to its prefix, each with its mode; the package has
+# Debian's copyright file and compressed changelogs in place of LICENSE and CHANGELOG.md.
+common_files="\
+755 games/dotvore
+644 share/applications/dotvore.desktop
+644 share/doc/dotvore/README.md
+644 share/man/man6/dotvore.6.gz
+644 share/metainfo/org.dotvore.dotvore.metainfo.xml"
+install_files="$common_files
+644 share/doc/dotvore/CHANGELOG.md
+644 share/doc/dotvore/LICENSE"
+package_files="$common_files
+644 share/doc/dotvore/changelog.Debian.gz
+644 share/doc/dotvore/changelog.gz
+644 share/doc/dotvore/copyright"
+
+# files_under DIR: every file and link under DIR, with its mode, as "MODE PATH", sorted.
+files_under() {
+    (cd "$1" && find . \( -type f -o -type l \) -printf '%m %P\n' | sort -k2)
+}
+
+# sorted_list LIST: the same list sorted by path, for comparing.
+sorted_list() {
+    sort -k2 <<<"$1"
+}
+
+# The version the program reports: the one number everything else must carry.
+VERSION=$("$BUILD/dotvore" --version | sed -n 's/^dotvore //p')
+[[ $VERSION =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "dotvore --version prints \"$VERSION\""

@@ -1,0 +1,46 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The Debian package built by build_deb.sh: its fields, its files, dependencies that cover every
+# shared library the game needs, its changelogs and copyright; and lintian finds no error.
+source "$(dirname "$0")/lib.sh" "$1" "$2"
+
+deb=$(echo "$BUILD"/package-test/dotvore_*.deb)
+[ -f "$deb" ] || fail "no package in $BUILD/package-test (build_deb.sh runs first)"
+[[ $(basename "$deb") == "dotvore_${VERSION}-1_$(dpkg --print-architecture).deb" ]] ||
+    fail "the package's file is $(basename "$deb")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == dotvore ]] || fail "Package: $(field Package)"
+[[ $(field Version) == "$VERSION-1" ]] || fail "Version: $(field Version), the program says $VERSION"
+[[ $(field Section) == games ]] || fail "Section: $(field Section)"
+
+# Every shared library the game loads belongs to a package the package depends on.
+depends=$(field Depends)
+depended=$(sed 's/, /\n/g' <<<"$depends" | awk '{ print $1 }')
+while read -r lib; do
+    path=$(ldconfig -p | awk -v l="$lib" '$1 == l && /x86-64|64bit|aarch64/ { print $NF; exit }')
+    [ -n "$path" ] || path=$(ldconfig -p | awk -v l="$lib" '$1 == l { print $NF; exit }')
+    owner=$(dpkg -S "$(realpath "$path")" 2>/dev/null | head -n 1 | cut -d: -f1)
+    [ -n "$owner" ] || owner=$(dpkg -S "$path" | head -n 1 | cut -d: -f1)
+    grep -Fqx "$owner" <<<"$depended" ||
+        fail "the game needs $lib of $owner, but the package depends only on: $depends"
+done < <(objdump -p "$BUILD/dotvore" | awk '$1 == "NEEDED" { print $2 }')
+
+mkdir "$WORK/x"
+dpkg-deb -x "$deb" "$WORK/x"
+diff <(sorted_list "$package_files") <(files_under "$WORK/x/usr") >"$WORK/diff" ||
+    { cat "$WORK/diff"; fail "the package does not hold exactly the expected files (< expected, > packaged)"; }
+doc=$WORK/x/usr/share/doc/dotvore
+zcat "$doc/changelog.Debian.gz" | head -n 1 | grep -q "^dotvore ($VERSION-1) " ||
+    fail "changelog.Debian starts \"$(zcat "$doc/changelog.Debian.gz" | head -n 1)\""
+cmp -s <(zcat "$doc/changelog.gz") "$SRC/CHANGELOG.md" || fail "changelog.gz is not CHANGELOG.md"
+head -n 1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in Debian's machine-readable format"
+grep -q '^License: GPL-2+$' "$doc/copyright" || fail "the copyright file does not name GPL-2+"
+
+# lintian: no error. Its warnings are printed for the record.
+lintian --fail-on error "$deb" >"$WORK/lintian.log" 2>&1
+status=$?
+cat "$WORK/lintian.log"
+[ $status -eq 0 ] || fail "lintian found errors (status $status)"
+echo PASS

@@ -1,0 +1,63 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# make install into a scratch DESTDIR: exactly the expected files with their modes; the manual
+# page renders without a warning, the desktop entry and the metadata validate, all carry the
+# program's version; make uninstall removes exactly those files again.
+source "$(dirname "$0")/lib.sh" "$1" "$2"
+
+root=$WORK/root
+make -s -C "$SRC" install BUILD="$BUILD" DESTDIR="$root" >"$WORK/install.log" 2>&1 ||
+    { cat "$WORK/install.log"; fail "make install failed"; }
+prefix=$root/usr/local
+
+diff <(sorted_list "$install_files") <(files_under "$prefix") >"$WORK/diff" ||
+    { cat "$WORK/diff"; fail "make install did not install exactly the expected files (< expected, > installed)"; }
+[ -z "$(find "$root" -mindepth 1 -maxdepth 1 ! -name usr)$(find "$root/usr" -mindepth 1 -maxdepth 1 ! -name local)" ] ||
+    fail "make install wrote outside the prefix: $(find "$root" | grep -v "^$root/usr/local")"
+cmp -s "$prefix/games/dotvore" "$BUILD/dotvore" || fail "the installed game is not the one built"
+
+# The manual page: man-db renders it, with every groff warning on, without a word on standard
+# error; it has the sections a manual page of a game has, and the version.
+page=$prefix/share/man/man6/dotvore.6.gz
+MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$page" >"$WORK/page.txt" 2>"$WORK/page.err" ||
+    fail "man -l failed: $(cat "$WORK/page.err")"
+[ ! -s "$WORK/page.err" ] || fail "man --warnings: $(cat "$WORK/page.err")"
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS "EXIT STATUS" ENVIRONMENT FILES BUGS "SEE ALSO"; do
+    grep -q "^$section\$" "$WORK/page.txt" || fail "the manual page has no $section section"
+done
+head -n 1 "$WORK/page.txt" | grep -q '^DOTVORE(6) ' || fail "the manual page is not DOTVORE(6)"
+tail -n 1 "$WORK/page.txt" | grep -q "^dotvore $VERSION " ||
+    fail "the manual page's footer is \"$(tail -n 1 "$WORK/page.txt")\", not version $VERSION"
+
+# The desktop entry starts the window front end of the program on the path, with its icon.
+entry=$prefix/share/applications/dotvore.desktop
+desktop-file-validate "$entry" >"$WORK/entry.err" 2>&1 || fail "desktop-file-validate: $(cat "$WORK/entry.err")"
+[ ! -s "$WORK/entry.err" ] || fail "desktop-file-validate: $(cat "$WORK/entry.err")"
+grep -qx 'Exec=dotvore --window' "$entry" || fail "the desktop entry does not start dotvore --window"
+grep -qx 'Icon=dotvore' "$entry" || fail "the desktop entry's icon is not dotvore"
+
+# The AppStream metadata: valid (warnings fail too), naming the entry, this release first.
+meta=$prefix/share/metainfo/org.dotvore.dotvore.metainfo.xml
+appstreamcli validate --no-net "$meta" >"$WORK/meta.log" 2>&1 ||
+    { cat "$WORK/meta.log"; fail "appstreamcli validate failed"; }
+grep -q '<launchable type="desktop-id">dotvore.desktop</launchable>' "$meta" ||
+    fail "the metadata does not name the desktop entry"
+first_release=$(grep -o '<release version="[^"]*"' "$meta" | head -n 1)
+[[ $first_release == "<release version=\"$VERSION\"" ]] ||
+    fail "the metadata's newest release is $first_release, not $VERSION"
+
+# The changelog's first entry is this version.
+first_entry=$(grep -m 1 '^## ' "$prefix/share/doc/dotvore/CHANGELOG.md")
+[[ $first_entry == "## $VERSION "* ]] || fail "CHANGELOG.md's first entry is \"$first_entry\", not $VERSION"
+
+# make uninstall removes exactly what was installed: files of other programs in the same shared
+# folders stay, and nothing of the game's does.
+others="share/applications/other.desktop share/man/man6/other.6.gz games/other"
+for f in $others; do echo other >"$prefix/$f"; done
+make -s -C "$SRC" uninstall BUILD="$BUILD" DESTDIR="$root" >"$WORK/uninstall.log" 2>&1 ||
+    { cat "$WORK/uninstall.log"; fail "make uninstall failed"; }
+left=$(cd "$prefix" && find . \( -type f -o -type l \) -printf '%P\n' | sort)
+[[ $left == "$(tr ' ' '\n' <<<"$others" | sort)" ]] ||
+    fail "after make uninstall these files are left (the other programs' should be): $left"
+[ ! -e "$prefix/share/doc/dotvore" ] || fail "make uninstall left share/doc/dotvore"
+echo PASS
