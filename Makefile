@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-# The two commands a player needs: `make play` and `make test`.
+# The two commands a player needs: `make play` and `make test`. Every build is configured from a
+# preset of CMakePresets.json; CMAKE_FLAGS and SAN_FLAGS add to it.
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 WERROR  := $(if $(CI),ON,OFF)
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CMAKE_FLAGS ?=
 
 .PHONY: play test build deps bench clean test-asan test-tsan fuzz fuzz-smoke fuzz-build \
         install uninstall deb
@@ -15,7 +16,7 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) -DDOTVORE_WERROR=$(WERROR) >/dev/null
+	cmake --preset default -B $(BUILD) $(CMAKE_FLAGS) -DDOTVORE_WERROR=$(WERROR) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 deps:
@@ -41,19 +42,19 @@ uninstall:
 deb: build
 	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/deb
 
-# Sanitizer runs of the whole suite, benchmarks left out; any sanitizer report fails the run.
-# Warnings are not errors here: instrumented code draws false warnings from the compiler, and
-# the ordinary build already enforces them.
-SAN_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOTVORE_BENCH=OFF -DDOTVORE_WERROR=OFF
+# Sanitizer runs of the whole suite (presets asan and tsan: benchmarks left out, warnings not
+# errors, since instrumented code draws false warnings and the ordinary build enforces them);
+# any sanitizer report fails the run.
+SAN_FLAGS ?=
 
 test-asan: deps
-	cmake -S . -B build-asan -G Ninja $(SAN_FLAGS) -DDOTVORE_SANITIZE=address,undefined >/dev/null
-	cmake --build build-asan -j $(JOBS)
+	cmake --preset asan $(SAN_FLAGS) >/dev/null
+	cmake --build --preset asan -j $(JOBS)
 	scripts/sanitizer-test build-asan -j $(JOBS)
 
 test-tsan: deps
-	cmake -S . -B build-tsan -G Ninja $(SAN_FLAGS) -DDOTVORE_SANITIZE=thread >/dev/null
-	cmake --build build-tsan -j $(JOBS)
+	cmake --preset tsan $(SAN_FLAGS) >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
 	scripts/sanitizer-test build-tsan -j $(JOBS)
 
 # libFuzzer targets (clang): FUZZ_SECONDS each, corpora grown in fuzz/corpus-work/<name>,
@@ -62,8 +63,8 @@ FUZZ_SECONDS ?= 600
 FUZZ_SMOKE_SECONDS ?= 20
 
 fuzz-build: deps
-	cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ $(SAN_FLAGS) -DDOTVORE_FUZZ=ON >/dev/null
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_all
+	cmake --preset fuzz $(SAN_FLAGS) >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
 
 fuzz: fuzz-build
 	scripts/fuzz-run build-fuzz $(FUZZ_SECONDS)

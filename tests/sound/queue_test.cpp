@@ -13,7 +13,7 @@
 #include "console/console.hpp"
 #include "console/program_end.hpp"
 #include "tests/sound/print.hpp"
-#include "tests/support/game_run.hpp"
+#include "tests/support/screen_text.hpp"
 
 namespace console {
 namespace {

@@ -5,18 +5,6 @@
 
 namespace testing_support {
 
-std::string row_text(const console::Screen& screen, int row, int col, int length) {
-    std::string text;
-    for (int c = col; c < col + length && c <= console::Screen::cols; ++c) {
-        text.push_back(static_cast<char>(screen.cell(row, c).glyph));
-    }
-    return text;
-}
-
-bool shows(const console::Screen& screen, int row, int col, std::string_view text) {
-    return row_text(screen, row, col, static_cast<int>(text.size())) == text;
-}
-
 int lives_shown(const console::Screen& screen) {
     int n = 0;
     for (int c = 15; c <= 17; ++c) n += screen.cell(25, c).glyph == console::glyph::player;

@@ -11,15 +11,12 @@
 #include "console/console.hpp"
 #include "console/program_end.hpp"
 #include "game/flow.hpp"
+#include "tests/support/screen_text.hpp"
 
 namespace testing_support {
 
 using namespace std::chrono_literals;
 
-// The glyph codes of a stretch of one row, as text.
-std::string row_text(const console::Screen& screen, int row, int col, int length);
-// Whether `text` stands at (row, col).
-bool shows(const console::Screen& screen, int row, int col, std::string_view text);
 // Number of copies of glyph 1 in the lives field (row 25, columns 15 to 17).
 int lives_shown(const console::Screen& screen);
 // The dot count of the status row, or -1 when row 25 does not start with "dots".

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "tests/support/screen_text.hpp"
+
+namespace testing_support {
+
+std::string row_text(const console::Screen& screen, int row, int col, int length) {
+    std::string text;
+    for (int c = col; c < col + length && c <= console::Screen::cols; ++c) {
+        text.push_back(static_cast<char>(screen.cell(row, c).glyph));
+    }
+    return text;
+}
+
+bool shows(const console::Screen& screen, int row, int col, std::string_view text) {
+    return row_text(screen, row, col, static_cast<int>(text.size())) == text;
+}
+
+}  // namespace testing_support
