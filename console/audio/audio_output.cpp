@@ -1,17 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "console/audio/audio_output.hpp"
 
-#include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
+#include <pthread.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <vector>
+#include <cmath>
 
-#include "console/audio/sample_ring.hpp"
+#include "console/audio/recorder.hpp"
+#include "console/audio/sdl_device.hpp"
 #include "console/audio/silent_sink.hpp"
-#include "console/audio/wav_writer.hpp"
 #include "console/synth.hpp"
 
 namespace console::audio {
@@ -20,11 +17,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto watchdog_period = 250ms;
-constexpr auto writer_period = 10ms;
-constexpr auto header_period = 1s;
+// How often the control thread looks at a playing device, and at a device handed the voice.
+constexpr auto watch_period = 250ms;
+constexpr auto handover_period = 2ms;
 constexpr auto ramp_wait = 100ms;
-constexpr std::size_t ring_samples = 1 << 18;  // over five seconds at 48 kHz
 
 std::int64_t steady_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -32,56 +28,70 @@ std::int64_t steady_ns() {
         .count();
 }
 
-// Sound libraries beneath SDL print their probing failures (no card, no server) straight to
-// standard error, which would write over the game's screen; they are silenced while the device
-// is looked for.
-class QuietStderr {
-  public:
-    QuietStderr() {
-        std::fflush(stderr);
-        saved_ = ::dup(STDERR_FILENO);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-        if (null >= 0) ::close(null);
-    }
-    ~QuietStderr() {
-        if (saved_ < 0) return;
-        std::fflush(stderr);
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
+std::int64_t ns(Duration d) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+}
 
-  private:
-    int saved_ = -1;
-};
+bool quiet(const float* block, std::size_t frames) {
+    return std::all_of(block, block + frames,
+                       [](float s) { return std::fabs(s) < SilentSink::quiet_level; });
+}
+
+std::string seconds_text(Duration d) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
 
 }  // namespace
+
+bool StallWatch::stalled(std::int64_t now_ns, std::int64_t last_block_ns) {
+    if (now_ns - last_look_ns_ > max_look_gap_ns) watching_since_ns_ = now_ns;
+    last_look_ns_ = now_ns;
+    const std::int64_t limit = last_block_ns == 0 ? grace_ns_ : stall_limit_ns;
+    return now_ns - std::max(last_block_ns, watching_since_ns_) > limit;
+}
 
 AudioOutput::AudioOutput(std::function<std::uint16_t()> next_tick, std::function<void()> silence,
                          const AudioOptions& options, std::function<bool()> idle)
     : next_tick_(std::move(next_tick)),
       silence_(std::move(silence)),
       idle_(std::move(idle)),
-      longest_nap_(options.longest_nap) {
-    if (!options.wav_path.empty()) wav_ = std::make_unique<WavWriter>(options.wav_path, rate_);
-    const bool device = !options.mute && open_device();
+      options_(options),
+      driver_(options.driver) {
+    if (!options.wav_path.empty())
+        recorder_ = std::make_unique<Recorder>(options.wav_path, requested_rate);
+    if (!driver_ && !options.mute) driver_ = std::make_shared<SdlDriver>();
+
+    std::unique_ptr<Output> device;
+    std::string why = "--mute";
+    if (!options.mute) device = open_device(true, why);
+    if (device) rate_ = device->rate();
+    const std::size_t block = device ? device->block() : requested_frames;
 
     synth_ = std::make_unique<Synth>(next_tick_, rate_);
-    if (wav_) {
-        wav_->set_rate(rate_);
-        ring_ = std::make_unique<SampleRing>(ring_samples);
-        writer_ = std::thread([this] { writer_loop(); });
-    }
+    if (recorder_) recorder_->start(rate_);
+    // A recording needs every block, silent or not, so a recording sink never naps.
+    SilentSink::Idle sink_idle;
+    if (idle_ && !recorder_) sink_idle = idle_;
+    sink_ = std::make_unique<SilentSink>(
+        sink_time_, rate_, block, [this](float* out, std::size_t n) { render_block(out, n); },
+        std::move(sink_idle), options.longest_nap);
+
+    const std::int64_t now = steady_ns();
     if (device) {
-        has_device_.store(true, std::memory_order_release);
-        last_callback_ns_.store(steady_ns());
-        SDL_PauseAudioDevice(device_, 0);
-        watchdog_ = std::thread([this] { watchdog_loop(); });
+        use_device(std::move(device), now);
     } else {
-        start_sink(sink_time_.now());
+        // No device at the start is no failure of one: the sink plays for the whole run.
+        sink_->set_start(sink_time_.now());
+        owner_.store(Owner::sink, std::memory_order_release);
+        sink_->start();
+        state_ = State::sink;
+        set_status(false, sink_->name(), why);
     }
+    control_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "audio-watch");
+        control_loop();
+    });
 }
 
 AudioOutput::~AudioOutput() {
@@ -89,117 +99,224 @@ AudioOutput::~AudioOutput() {
     shutdown();
 }
 
-bool AudioOutput::open_device() {
-    // The program handles its own signals; SDL must not take SIGINT or SIGTERM.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    const QuietStderr quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    sdl_up_ = true;
-    SDL_AudioSpec want{};
-    want.freq = requested_rate;
-    want.format = AUDIO_F32SYS;
-    want.channels = 1;
-    want.samples = requested_frames;
-    want.callback = &AudioOutput::audio_callback;
-    want.userdata = this;
-    SDL_AudioSpec have{};
-    // Only opening tells whether there is a device: SDL_Init succeeds on machines without sound.
-    device_ =
-        SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-    if (device_ == 0 || have.freq <= 0) {
-        if (device_ != 0) SDL_CloseAudioDevice(device_);
-        device_ = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        sdl_up_ = false;
-        return false;
-    }
-    rate_ = have.freq;
-    if (have.samples > 0) block_ = have.samples;
-    return true;
+std::unique_ptr<Output> AudioOutput::open_device(bool first, std::string& why) {
+    OutputRequest request;
+    request.rate = rate_;
+    request.frames = requested_frames;
+    request.rate_may_change = first;  // later devices play at the rate the voice renders at
+    request.fill = [this](float* out, std::size_t n) { device_fill(out, n); };
+    return driver_->open(request, why);
 }
 
-void AudioOutput::audio_callback(void* self, std::uint8_t* stream, int bytes) {
-    auto* out = static_cast<AudioOutput*>(self);
-    out->render_block(reinterpret_cast<float*>(stream),
-                      static_cast<std::size_t>(bytes) / sizeof(float));
-    out->last_callback_ns_.store(steady_ns(), std::memory_order_relaxed);
+void AudioOutput::set_status(bool device, std::string name, std::string problem) {
+    std::lock_guard lock(status_mutex_);
+    status_.device = device;
+    status_.name = std::move(name);
+    status_.problem = std::move(problem);
+}
+
+AudioOutput::Status AudioOutput::status() const {
+    std::lock_guard lock(status_mutex_);
+    return status_;
 }
 
 void AudioOutput::render_block(float* out, std::size_t frames) {
     synth_->render(out, frames);
-    if (ring_) ring_->push(out, frames);
+    if (recorder_) recorder_->tee(out, frames);
 }
 
-void AudioOutput::start_sink(Duration start) {
-    // A recording needs every block, silent or not, so a recording sink never naps.
-    SilentSink::Idle idle;
-    if (idle_ && !wav_) idle = idle_;
-    sink_ = std::make_unique<SilentSink>(
-        sink_time_, rate_, static_cast<std::size_t>(block_),
-        [this](float* out, std::size_t n) { render_block(out, n); }, std::move(idle), longest_nap_);
-    running_sink_.store(sink_.get(), std::memory_order_release);
-    sink_thread_ = std::thread([this, start] { sink_->run(start); });
-}
-
-bool StallWatch::stalled(std::int64_t now_ns, std::int64_t last_block_ns) {
-    if (now_ns - last_look_ns_ > max_look_gap_ns) watching_since_ns_ = now_ns;
-    last_look_ns_ = now_ns;
-    return now_ns - std::max(last_block_ns, watching_since_ns_) > stall_limit_ns;
-}
-
-void AudioOutput::stall_device() {
-    std::lock_guard lock(watchdog_mutex_);
-    if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
-}
-
-bool AudioOutput::napping() const {
-    const SilentSink* sink = running_sink_.load(std::memory_order_acquire);
-    return sink != nullptr && sink->napping();
-}
-
-void AudioOutput::notify_queued() {
-    if (SilentSink* sink = running_sink_.load(std::memory_order_acquire)) sink->wake();
-}
-
-void AudioOutput::watchdog_loop() {
-    std::unique_lock lock(watchdog_mutex_);
-    StallWatch watch(steady_ns());
-    while (!watchdog_cv_.wait_for(lock, watchdog_period, [this] { return watchdog_stop_; })) {
-        // Gone is a device SDL reports stopped (unplugged, its server ended), or one that has
-        // not asked for a block for far longer than a block lasts (a hung driver).
-        const bool stopped = SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
-        const bool stalled =
-            watch.stalled(steady_ns(), last_callback_ns_.load(std::memory_order_relaxed));
-        if (!stopped && !stalled) continue;
-        // Close it (this waits for any callback still running), then let the sink go on from
-        // when the next block was due, so the voice keeps its pace.
-        SDL_CloseAudioDevice(device_);
-        device_ = 0;
-        has_device_.store(false, std::memory_order_release);
-        const Duration next_due = std::chrono::nanoseconds(last_callback_ns_.load()) +
-                                  std::chrono::nanoseconds(1'000'000'000LL * block_ / rate_);
-        start_sink(next_due);
+void AudioOutput::device_fill(float* out, std::size_t frames) {
+    const std::int64_t now = steady_ns();
+    last_pull_ns_.store(now, std::memory_order_relaxed);
+    if (owner_.load(std::memory_order_acquire) != Owner::device) {
+        // The sink still plays the voice (a hand-over), or the device is being put to rest.
+        std::fill(out, out + frames, 0.0f);
         return;
+    }
+    render_block(out, frames);
+    device_blocks_.fetch_add(1, std::memory_order_relaxed);
+    if (idle_ && quiet(out, frames) && idle_()) {
+        if (quiet_since_ns_.load(std::memory_order_relaxed) == 0)
+            quiet_since_ns_.store(now, std::memory_order_relaxed);
+    } else {
+        quiet_since_ns_.store(0, std::memory_order_relaxed);
     }
 }
 
-void AudioOutput::writer_loop() {
-    std::vector<std::int16_t> chunk(8192);
-    auto last_header = std::chrono::steady_clock::now();
-    std::unique_lock lock(writer_mutex_);
-    for (;;) {
-        const bool stopping = writer_stop_;
-        lock.unlock();
-        while (const std::size_t n = ring_->pop(chunk.data(), chunk.size()))
-            wav_->write(chunk.data(), n);
-        if (std::chrono::steady_clock::now() - last_header >= header_period) {
-            wav_->update_header();
-            last_header = std::chrono::steady_clock::now();
+// The device plays the voice from its first block on; until then the voice waits for it.
+void AudioOutput::use_device(std::unique_ptr<Output> device, std::int64_t now_ns) {
+    device_ = std::move(device);
+    last_pull_ns_.store(0, std::memory_order_relaxed);
+    quiet_since_ns_.store(0, std::memory_order_relaxed);
+    watch_ = StallWatch(now_ns, ns(options_.start_grace));
+    owner_.store(Owner::device, std::memory_order_release);
+    device_->start();
+    state_ = State::device;
+    retrying_ = false;
+    has_device_.store(true, std::memory_order_release);
+    set_status(true, device_->name(), "");
+}
+
+// The device is gone: the sink goes on from when its next block was due, so the voice keeps
+// its pace, and the device is tried again from time to time.
+void AudioOutput::fall_back(std::int64_t now_ns, const std::string& why) {
+    owner_.store(Owner::none, std::memory_order_release);
+    const std::size_t block = device_ ? device_->block() : sink_->block();
+    device_.reset();  // waits for a block being filled
+    has_device_.store(false, std::memory_order_release);
+    const std::int64_t last = last_pull_ns_.load(std::memory_order_relaxed);
+    const std::int64_t due =
+        last == 0 ? now_ns
+                  : last + static_cast<std::int64_t>(1'000'000'000LL * block /
+                                                     static_cast<std::uint64_t>(rate_));
+    sink_->set_start(std::chrono::nanoseconds(std::min(due, now_ns)));
+    owner_.store(Owner::sink, std::memory_order_release);
+    sink_->start();
+    state_ = State::sink;
+    retrying_ = true;
+    retry_at_ns_ = now_ns + ns(options_.retry_period);
+    set_status(false, sink_->name(), why);
+}
+
+// Idle and silent for a while: the device is closed, so that nothing wakes for it. The voice is
+// taken from the device first, so an entry queued meanwhile is not half played by it.
+void AudioOutput::try_sleep(std::int64_t now_ns) {
+    owner_.store(Owner::none, std::memory_order_seq_cst);
+    if (!idle_()) {
+        owner_.store(Owner::device, std::memory_order_release);
+        quiet_since_ns_.store(0, std::memory_order_relaxed);
+        return;
+    }
+    device_.reset();
+    state_ = State::asleep;
+    // Announce the rest before looking at the voice again; notify_queued looks at the
+    // announcement after the producer has published its entry. One of them sees the other.
+    asleep_.store(true, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (!idle_()) wake_device(now_ns);
+}
+
+void AudioOutput::wake_device(std::int64_t now_ns) {
+    asleep_.store(false, std::memory_order_relaxed);
+    std::string why;
+    std::unique_ptr<Output> device = open_device(false, why);
+    if (device) {
+        use_device(std::move(device), now_ns);
+    } else {
+        fall_back(now_ns, why);
+    }
+}
+
+// The sink plays on while the device starts; the device takes the voice over at its first
+// block, so a slow start costs no pace.
+void AudioOutput::try_again(std::int64_t now_ns) {
+    driver_->reset();
+    std::string why;
+    device_ = open_device(false, why);
+    if (!device_) {
+        retry_at_ns_ = now_ns + ns(options_.retry_period);
+        set_status(false, sink_->name(), why);
+        return;
+    }
+    last_pull_ns_.store(0, std::memory_order_relaxed);
+    device_->start();
+    state_ = State::handover;
+    handover_since_ns_ = now_ns;
+}
+
+void AudioOutput::finish_handover(std::int64_t now_ns) {
+    if (last_pull_ns_.load(std::memory_order_relaxed) != 0 && !device_->lost()) {
+        sink_->halt();  // returns after the block it may be rendering
+        quiet_since_ns_.store(0, std::memory_order_relaxed);
+        watch_ = StallWatch(now_ns, ns(options_.start_grace));
+        owner_.store(Owner::device, std::memory_order_release);
+        state_ = State::device;
+        retrying_ = false;
+        has_device_.store(true, std::memory_order_release);
+        set_status(true, device_->name(), "");
+        return;
+    }
+    if (device_->lost() || now_ns - handover_since_ns_ > ns(options_.start_grace)) {
+        device_.reset();
+        state_ = State::sink;
+        retry_at_ns_ = now_ns + ns(options_.retry_period);
+    }
+}
+
+void AudioOutput::control_step(std::int64_t now_ns) {
+    switch (state_) {
+        case State::device: {
+            // Gone is a device that reports itself stopped (unplugged, its server ended), or
+            // one that has not asked for a block for far longer than a block lasts (a hung
+            // driver), or never asked at all within the start-up grace.
+            const std::int64_t last = last_pull_ns_.load(std::memory_order_relaxed);
+            if (device_->lost()) {
+                fall_back(now_ns, device_->name() + " was lost");
+            } else if (watch_.stalled(now_ns, last)) {
+                fall_back(now_ns, last == 0 ? device_->name() + " asked for no sound within " +
+                                                  seconds_text(options_.start_grace)
+                                            : device_->name() + " stopped asking for sound");
+            } else if (const std::int64_t q = quiet_since_ns_.load(std::memory_order_relaxed);
+                       idle_ && !recorder_ && q != 0 && now_ns - q >= ns(options_.idle_close)) {
+                try_sleep(now_ns);
+            }
+            break;
         }
+        case State::asleep:
+            if (!idle_()) wake_device(now_ns);
+            break;
+        case State::sink:
+            if (retrying_ && now_ns >= retry_at_ns_) try_again(now_ns);
+            break;
+        case State::handover:
+            finish_handover(now_ns);
+            break;
+    }
+}
+
+void AudioOutput::control_loop() {
+    std::unique_lock lock(control_mutex_);
+    for (;;) {
+        const std::int64_t now = steady_ns();
+        std::chrono::nanoseconds wait = watch_period;
+        switch (state_) {
+            case State::device:
+                break;
+            case State::handover:
+                wait = handover_period;
+                break;
+            case State::asleep:
+                wait = std::chrono::duration_cast<std::chrono::nanoseconds>(options_.longest_nap);
+                break;
+            case State::sink:
+                // Nothing to look after but the next try of the device, if any.
+                wait = retrying_
+                           ? std::chrono::nanoseconds(std::max<std::int64_t>(retry_at_ns_ - now, 0))
+                           : std::chrono::nanoseconds(std::chrono::hours(24));
+                break;
+        }
+        control_cv_.wait_for(lock, wait, [this] { return control_stop_ || control_wake_; });
+        if (control_stop_) return;
+        control_wake_ = false;
+        lock.unlock();
+        control_step(steady_ns());
         lock.lock();
-        if (stopping) return;
-        writer_cv_.wait_for(lock, writer_period, [this] { return writer_stop_; });
+    }
+}
+
+bool AudioOutput::napping() const {
+    return asleep_.load(std::memory_order_acquire) || sink_->napping();
+}
+
+void AudioOutput::notify_queued() {
+    sink_->wake();
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (asleep_.load(std::memory_order_relaxed)) {
+        {
+            std::lock_guard lock(control_mutex_);
+            control_wake_ = true;
+        }
+        control_cv_.notify_one();
     }
 }
 
@@ -210,53 +327,29 @@ void AudioOutput::shutdown() {
 
     if (silence_) silence_();
 
-    if (watchdog_.joinable()) {
-        {
-            std::lock_guard lock(watchdog_mutex_);
-            watchdog_stop_ = true;
-        }
-        watchdog_cv_.notify_all();
-        watchdog_.join();
+    {
+        std::lock_guard lock(control_mutex_);
+        control_stop_ = true;
     }
+    control_cv_.notify_all();
+    if (control_.joinable()) control_.join();
 
     // Fade out on whichever path renders; give up waiting if nothing is pulling samples.
     synth_->ramp_down();
     const auto give_up = std::chrono::steady_clock::now() + ramp_wait;
-    const auto faded = [this] { return synth_->silent() || napping(); };  // a nap is silence
+    const auto faded = [this] { return synth_->silent() || napping(); };  // a rest is silence
     while (!faded() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(1ms);
 
-    if (device_ != 0) {
-        SDL_CloseAudioDevice(device_);
-        device_ = 0;
-        has_device_.store(false, std::memory_order_release);
-    }
-    if (sdl_up_) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        sdl_up_ = false;
-    }
-    if (sink_) {
-        sink_->stop();
-        if (sink_thread_.joinable()) sink_thread_.join();
-    }
-
-    if (writer_.joinable()) {
-        {
-            std::lock_guard lock(writer_mutex_);
-            writer_stop_ = true;
-        }
-        writer_cv_.notify_all();
-        writer_.join();
-    }
-    if (wav_) wav_->finish();
+    owner_.store(Owner::none, std::memory_order_release);
+    device_.reset();
+    has_device_.store(false, std::memory_order_release);
+    if (driver_) driver_->reset();
+    sink_->halt();
+    if (recorder_) recorder_->finish();
 }
 
 std::string AudioOutput::recording_problem() const {
-    if (!wav_) return {};
-    std::string problem = wav_->error();
-    if (ring_ && ring_->dropped() > 0 && problem.empty())
-        problem =
-            "recording " + wav_->path() + " lost " + std::to_string(ring_->dropped()) + " samples";
-    return problem;
+    return recorder_ ? recorder_->problem() : std::string();
 }
 
 }  // namespace console::audio

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The voice's way out: SDL2 audio when a device opens, else a silent sink at the same pace;
-// either way everything played can be recorded to a WAV file.
+// The voice's way out. A driver's device plays it when one opens; the silent sink keeps the same
+// pace when none does, with --mute, and whenever the device fails or vanishes, until the device
+// opens again. Everything played can also be recorded to a WAV file, whichever output plays it.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "console/audio/output.hpp"
 #include "console/clock.hpp"
 #include "console/sound.hpp"
 
@@ -21,9 +24,8 @@ class Synth;
 
 namespace console::audio {
 
-class SampleRing;
+class Recorder;
 class SilentSink;
-class WavWriter;
 
 struct AudioOptions {
     bool mute = false;
@@ -31,24 +33,40 @@ struct AudioOptions {
     // How long the silent sink naps at most while the voice is idle before it looks again by
     // itself (a queued entry wakes it at once).
     Duration longest_nap = std::chrono::seconds(1);
+    // Where devices come from: SDL's own driver unless one is given (the tests give a fake).
+    std::shared_ptr<Driver> driver{};
+    // A device just opened may take this long to ask for its first block (a sound server that
+    // renders far ahead, a device waking from suspend) before it is taken for hung.
+    Duration start_grace = std::chrono::seconds(5);
+    // While the sink stands in for a device that failed or vanished, the device is tried again
+    // this often.
+    Duration retry_period = std::chrono::seconds(3);
+    // The device is closed once the voice has been idle and its output silent this long, and
+    // opened again when an entry is queued (never while recording: the file keeps every block).
+    Duration idle_close = std::chrono::seconds(1);
 };
 
-// Tells a hung device from a program that stood still: the device is stalled when it has not
-// asked for a block for stall_limit_ns of watching without a gap. A program stopped by Ctrl-Z
-// stops the device's thread too, and the time it stood still does not count.
+// Tells a hung device from a slow one and from a program that stood still. Before the device's
+// first block it has `start_grace` to ask; after that it is stalled when it has not asked for a
+// block for stall_limit_ns of watching without a gap. A program stopped by Ctrl-Z stops the
+// device's thread too, and the time it stood still does not count.
 class StallWatch {
   public:
     static constexpr std::int64_t stall_limit_ns = 1'000'000'000;
+    static constexpr std::int64_t default_grace_ns = 5'000'000'000;
     // Looks further apart than this mean the watcher itself stood still: watching starts over.
     static constexpr std::int64_t max_look_gap_ns = 1'000'000'000;
 
-    explicit StallWatch(std::int64_t now_ns) : last_look_ns_(now_ns), watching_since_ns_(now_ns) {}
-    // One look at `now_ns`; `last_block_ns` is when the device last asked for a block.
+    explicit StallWatch(std::int64_t now_ns, std::int64_t start_grace_ns = default_grace_ns)
+        : last_look_ns_(now_ns), watching_since_ns_(now_ns), grace_ns_(start_grace_ns) {}
+    // One look at `now_ns`; `last_block_ns` is when the device last asked for a block, 0 while
+    // it has asked for none.
     bool stalled(std::int64_t now_ns, std::int64_t last_block_ns);
 
   private:
     std::int64_t last_look_ns_;
     std::int64_t watching_since_ns_;
+    std::int64_t grace_ns_;
 };
 
 class AudioOutput {
@@ -62,8 +80,8 @@ class AudioOutput {
     AudioOutput(Sound& sound, const AudioOptions& options);
     // The same for any tick source: `next_tick` gives the pitch of each fast tick, `silence`
     // stops it at once (for the real voice, Sound::stop_sound). Given `idle` (true while nothing
-    // sounds or waits), the silent sink naps through idle stretches when it records nothing;
-    // the source then calls notify_queued() after queueing anything.
+    // sounds or waits), the outputs rest through idle stretches (the sink naps, the device is
+    // closed) when nothing is recorded; the source then calls notify_queued() after queueing.
     AudioOutput(std::function<std::uint16_t()> next_tick, std::function<void()> silence,
                 const AudioOptions& options, std::function<bool()> idle = {});
     ~AudioOutput();  // = shutdown()
@@ -73,55 +91,83 @@ class AudioOutput {
     // Idempotent, any thread: silences the voice, fades out, closes the device, stops the sink
     // and finalises the WAV file.
     void shutdown();
-    // Something was queued: a napping sink wakes for it. Any thread; cheap.
+    // Something was queued: a resting output wakes for it. Any thread; cheap.
     void notify_queued();
-    // For tests: the device stops asking for blocks, as a hung driver would; within about a
-    // second the output goes on through the silent sink.
-    void stall_device();
-    // True while the silent sink naps through an idle stretch.
-    bool napping() const;
+
+    // Which output plays the voice now.
+    struct Status {
+        bool device = false;  // a device (also while it rests closed through an idle stretch)
+        std::string name;     // the device's, or "silent sink"
+        std::string problem;  // why the last device failed or none opened ("" if none did)
+    };
+    Status status() const;
     bool has_device() const { return has_device_.load(std::memory_order_acquire); }
+    // True while the output rests through an idle stretch: the sink naps or the device is closed.
+    bool napping() const;
+    // Blocks of the voice the device has played (not the silence of a hand-over).
+    std::uint64_t device_blocks() const { return device_blocks_.load(std::memory_order_relaxed); }
     int rate() const { return rate_; }
     // After shutdown: what went wrong with the recording, if anything ("" when all is well).
     std::string recording_problem() const;
 
   private:
-    static void audio_callback(void* self, std::uint8_t* stream, int bytes);
-    bool open_device();
+    // Who may advance the voice: at most one output at a time.
+    enum class Owner { none, device, sink };
+    // What the control thread is doing with the outputs.
+    enum class State { device, asleep, sink, handover };
+
     void render_block(float* out, std::size_t frames);
-    void start_sink(Duration start);
-    void watchdog_loop();
-    void writer_loop();
+    void device_fill(float* out, std::size_t frames);
+    std::unique_ptr<Output> open_device(bool first, std::string& why);
+    void use_device(std::unique_ptr<Output> device, std::int64_t now_ns);
+    void fall_back(std::int64_t now_ns, const std::string& why);
+    void try_sleep(std::int64_t now_ns);
+    void wake_device(std::int64_t now_ns);
+    void try_again(std::int64_t now_ns);
+    void finish_handover(std::int64_t now_ns);
+    void control_loop();
+    void control_step(std::int64_t now_ns);
+    void set_status(bool device, std::string name, std::string problem);
 
     std::function<std::uint16_t()> next_tick_;
     std::function<void()> silence_;
     std::function<bool()> idle_;
-    Duration longest_nap_;
     Sound* sound_ = nullptr;  // whose queued hook points here, when built for the real voice
+    AudioOptions options_;
+    std::shared_ptr<Driver> driver_;
     int rate_ = requested_rate;
-    int block_ = requested_frames;
 
     std::unique_ptr<Synth> synth_;
-    std::unique_ptr<WavWriter> wav_;
-    std::unique_ptr<SampleRing> ring_;
-    std::thread writer_;
-    std::mutex writer_mutex_;
-    std::condition_variable writer_cv_;
-    bool writer_stop_ = false;
+    std::unique_ptr<Recorder> recorder_;
 
-    bool sdl_up_ = false;
-    std::uint32_t device_ = 0;
+    std::atomic<Owner> owner_{Owner::none};
+    // Steady clock ns of the device's last request for a block; 0 while it made none.
+    std::atomic<std::int64_t> last_pull_ns_{0};
+    // Since when the device's blocks have been silent with the voice idle; 0 while sounding.
+    std::atomic<std::int64_t> quiet_since_ns_{0};
+    std::atomic<std::uint64_t> device_blocks_{0};
     std::atomic<bool> has_device_{false};
-    std::atomic<std::int64_t> last_callback_ns_{0};  // steady clock, when the device last pulled
-    std::thread watchdog_;
-    std::mutex watchdog_mutex_;
-    std::condition_variable watchdog_cv_;
-    bool watchdog_stop_ = false;
+    std::atomic<bool> asleep_{false};  // the device is closed through an idle stretch
+
+    // Owned by the control thread once it runs (by the constructor before, by shutdown after).
+    State state_ = State::sink;
+    std::unique_ptr<Output> device_;
+    StallWatch watch_{0};
+    bool retrying_ = false;
+    std::int64_t retry_at_ns_ = 0;
+    std::int64_t handover_since_ns_ = 0;
 
     RealTimebase sink_time_;
     std::unique_ptr<SilentSink> sink_;
-    std::atomic<SilentSink*> running_sink_{nullptr};  // sink_ once it runs, for notify_queued
-    std::thread sink_thread_;
+
+    std::thread control_;
+    std::mutex control_mutex_;
+    std::condition_variable control_cv_;
+    bool control_stop_ = false;
+    bool control_wake_ = false;
+
+    mutable std::mutex status_mutex_;
+    Status status_;
 
     std::mutex shutdown_mutex_;
     bool shut_down_ = false;

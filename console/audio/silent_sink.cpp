@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "console/audio/silent_sink.hpp"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,6 +17,23 @@ SilentSink::SilentSink(Timebase& time, int rate, std::size_t block, Render rende
       idle_(std::move(idle)),
       longest_nap_(longest_nap),
       buffer_(block_) {}
+
+SilentSink::~SilentSink() {
+    halt();
+}
+
+void SilentSink::start() {
+    stop_.store(false, std::memory_order_release);
+    thread_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "audio");
+        run(start_at_);
+    });
+}
+
+void SilentSink::halt() {
+    stop();
+    if (thread_.joinable()) thread_.join();
+}
 
 Duration SilentSink::block_time(std::uint64_t k) const {
     const std::uint64_t frames = k * block_;

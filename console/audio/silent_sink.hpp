@@ -9,15 +9,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "console/audio/output.hpp"
 #include "console/clock.hpp"
 
 namespace console::audio {
 
-class SilentSink {
+class SilentSink final : public Output {
   public:
-    using Render = std::function<void(float* out, std::size_t frames)>;
+    using Render = Fill;
     // True while nothing sounds and nothing waits in the queue. Without it the sink never naps.
     using Idle = std::function<bool()>;
 
@@ -29,6 +32,19 @@ class SilentSink {
 
     SilentSink(Timebase& time, int rate, std::size_t block, Render render, Idle idle = {},
                Duration longest_nap = default_nap);
+    ~SilentSink() override;  // halt()
+    SilentSink(const SilentSink&) = delete;
+    SilentSink& operator=(const SilentSink&) = delete;
+
+    // As an output: start() runs run(start_at) on a thread of its own named "audio", halt() ends
+    // it and makes the sink ready to start again.
+    void set_start(Duration start_at) { start_at_ = start_at; }
+    void start() override;
+    void halt();
+    bool lost() const override { return false; }
+    int rate() const override { return static_cast<int>(rate_); }
+    std::size_t block() const override { return block_; }
+    std::string name() const override { return "silent sink"; }
 
     // Renders block k at start + k x block / rate (k = 0, 1, ...), at once for blocks already
     // due, until stop(). Runs on the calling thread. After a nap it goes on with the first block
@@ -66,6 +82,8 @@ class SilentSink {
     std::atomic<bool> napping_{false};
     std::atomic<std::uint64_t> blocks_{0};
     std::atomic<std::uint64_t> skipped_{0};
+    Duration start_at_{};
+    std::thread thread_;
 };
 
 }  // namespace console::audio
