@@ -20,7 +20,10 @@ common_files="\
 644 share/applications/dotvore.desktop
 644 share/doc/dotvore/README.md
 644 share/man/man6/dotvore.6.gz
-644 share/metainfo/org.dotvore.dotvore.metainfo.xml"
+644 share/metainfo/org.dotvore.dotvore.metainfo.xml
+$(for size in 16 22 24 32 48 64 128 256; do
+    echo "644 share/icons/hicolor/${size}x$size/apps/dotvore.png"
+done)"
 install_files="$common_files
 644 share/doc/dotvore/CHANGELOG.md
 644 share/doc/dotvore/LICENSE"
