@@ -153,8 +153,8 @@ void AudioOutput::use_device(std::unique_ptr<Output> device, std::int64_t now_ns
     device_->start();
     state_ = State::device;
     retrying_ = false;
-    has_device_.store(true, std::memory_order_release);
     set_status(true, device_->name(), "");
+    has_device_.store(true, std::memory_order_release);
 }
 
 // The device is gone: the sink goes on from when its next block was due, so the voice keeps
@@ -163,6 +163,7 @@ void AudioOutput::fall_back(std::int64_t now_ns, const std::string& why) {
     owner_.store(Owner::none, std::memory_order_release);
     const std::size_t block = device_ ? device_->block() : sink_->block();
     device_.reset();  // waits for a block being filled
+    set_status(false, sink_->name(), why);
     has_device_.store(false, std::memory_order_release);
     const std::int64_t last = last_pull_ns_.load(std::memory_order_relaxed);
     const std::int64_t due =
@@ -175,7 +176,6 @@ void AudioOutput::fall_back(std::int64_t now_ns, const std::string& why) {
     state_ = State::sink;
     retrying_ = true;
     retry_at_ns_ = now_ns + ns(options_.retry_period);
-    set_status(false, sink_->name(), why);
 }
 
 // Idle and silent for a while: the device is closed, so that nothing wakes for it. The voice is
@@ -232,8 +232,8 @@ void AudioOutput::finish_handover(std::int64_t now_ns) {
         owner_.store(Owner::device, std::memory_order_release);
         state_ = State::device;
         retrying_ = false;
-        has_device_.store(true, std::memory_order_release);
         set_status(true, device_->name(), "");
+        has_device_.store(true, std::memory_order_release);
         return;
     }
     if (device_->lost() || now_ns - handover_since_ns_ > ns(options_.start_grace)) {

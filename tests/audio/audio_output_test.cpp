@@ -260,8 +260,8 @@ TEST(AudioOutputDevice, AVanishedDeviceIsTriedAgainAndTakesTheVoiceBackAtThePace
     EXPECT_EQ(out.status().problem, "fake: test device was lost");
     // Tried again, refused, tried again.
     ASSERT_TRUE(eventually([&] { return driver->opens.load() >= 3; }));
+    EXPECT_TRUE(eventually([&] { return out.status().problem == "fake: refused"; }));
     EXPECT_FALSE(out.has_device());
-    EXPECT_EQ(out.status().problem, "fake: refused");
     EXPECT_GE(driver->resets.load(), 2) << "the driver did not look afresh before a try";
 
     // Back, and slow to start: the sink plays on meanwhile.
