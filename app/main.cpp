@@ -78,17 +78,17 @@ int main(int argc, char** argv) {
     const app::Options options =
         app::parse_options(std::vector<std::string>(argv + 1, argv + argc), offered);
     switch (options.action) {
-        case app::Options::Action::Help:
+        case app::Options::Action::help:
             std::fputs(app::help_text(offered).c_str(), stdout);
             return 0;
-        case app::Options::Action::Version:
+        case app::Options::Action::version:
             std::printf("dotvore %s\n", DOTVORE_VERSION);
             return 0;
-        case app::Options::Action::Usage:
+        case app::Options::Action::usage:
             std::fprintf(stderr, "dotvore: %s\n%s\n", options.problem.c_str(),
                          app::usage_line(offered).c_str());
             return 2;
-        case app::Options::Action::Play:
+        case app::Options::Action::play:
             break;
     }
     const console::FrontEndKind kind = app::front_end_for(options.front_end);
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     } catch (const console::ProgramEnd& e) {
         // A break request has already shown "*Break*" on a line of its own; an error message
         // is shown the same way here.
-        if (e.kind() == console::ProgramEnd::Kind::Error) {
+        if (e.kind() == console::ProgramEnd::Kind::error) {
             try {
                 con.screen.new_line();
                 con.screen.write_line(e.message());

@@ -9,7 +9,7 @@ Options parse_options(const std::vector<std::string>& args,
                       const std::vector<FrontEndOption>& front_ends) {
     Options o;
     auto usage = [&o](std::string problem) {
-        o.action = Options::Action::Usage;
+        o.action = Options::Action::usage;
         o.problem = std::move(problem);
         return o;
     };
@@ -22,10 +22,10 @@ Options parse_options(const std::vector<std::string>& args,
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
-            o.action = Options::Action::Help;
+            o.action = Options::Action::help;
             return o;
         } else if (a == "--version") {
-            o.action = Options::Action::Version;
+            o.action = Options::Action::version;
             return o;
         } else if (a == "--mute") {
             o.mute = true;

@@ -9,8 +9,8 @@
 namespace app {
 
 struct Options {
-    enum class Action { Play, Help, Version, Usage };
-    Action action = Action::Play;
+    enum class Action { play, help, version, usage };
+    Action action = Action::play;
     bool mute = false;
     std::string wav_path;   // empty: no recording
     std::string front_end;  // the option of the chosen front end; empty: the default

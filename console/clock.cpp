@@ -58,7 +58,7 @@ std::optional<std::int16_t> checked_round(double x) {
 
 std::int16_t round_to_int(double x) {
     if (const auto r = checked_round(x)) return *r;
-    throw ProgramEnd(ProgramEnd::Kind::Error, kOverflow);
+    throw ProgramEnd(ProgramEnd::Kind::error, overflow_message);
 }
 
 // ---- Random stream ----

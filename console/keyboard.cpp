@@ -13,13 +13,13 @@ namespace {
 std::optional<ArrowKey> arrow_of(std::uint8_t code) {
     switch (code) {
         case key_code::up:
-            return ArrowKey::Up;
+            return ArrowKey::up;
         case key_code::left:
-            return ArrowKey::Left;
+            return ArrowKey::left;
         case key_code::right:
-            return ArrowKey::Right;
+            return ArrowKey::right;
         case key_code::down:
-            return ArrowKey::Down;
+            return ArrowKey::down;
         default:
             return std::nullopt;
     }
@@ -131,7 +131,7 @@ void Keyboard::deliver_slow() {
 
 void Keyboard::end_on_break() {
     screen_.new_line();
-    screen_.write_text(kBreakMessage);
+    screen_.write_text(break_message);
     screen_.new_line();
     end_with_break();
 }

@@ -41,12 +41,12 @@ inline constexpr std::uint8_t backspace = 8;
 inline constexpr std::uint8_t ctrl_c = 3;
 }  // namespace key_code
 
-enum class ArrowKey { Up = 0, Left = 1, Right = 2, Down = 3 };
+enum class ArrowKey { up = 0, left = 1, right = 2, down = 3 };
 
 // Result of converting a line entry to a 16-bit integer.
 struct Conversion {
-    enum class Status { Ok, Redo, Overflow };
-    Status status = Status::Ok;
+    enum class Status { ok, redo, overflow };
+    Status status = Status::ok;
     std::int16_t value = 0;
     bool operator==(const Conversion&) const = default;
 };

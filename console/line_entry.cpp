@@ -28,8 +28,8 @@ std::int16_t Keyboard::input_integer() {
         const std::string entry = edit_entry();
         screen_.new_line();
         const Conversion c = convert_entry(entry);
-        if (c.status == Conversion::Status::Ok) return c.value;
-        if (c.status == Conversion::Status::Overflow) screen_.write_line(kOverflow);
+        if (c.status == Conversion::Status::ok) return c.value;
+        if (c.status == Conversion::Status::overflow) screen_.write_line(overflow_message);
         screen_.write_line("?Redo from start");
     }
 }

@@ -15,10 +15,10 @@ namespace console {
 
 namespace {
 
-constexpr Conversion redo{Conversion::Status::Redo, 0};
-constexpr Conversion overflow{Conversion::Status::Overflow, 0};
+constexpr Conversion redo{Conversion::Status::redo, 0};
+constexpr Conversion overflow{Conversion::Status::overflow, 0};
 constexpr Conversion ok(std::int16_t v) {
-    return {Conversion::Status::Ok, v};
+    return {Conversion::Status::ok, v};
 }
 
 int hex_value(char c) {

@@ -98,7 +98,9 @@ class Screen {
     void set_change_hook(std::function<void()> hook) { change_hook_ = std::move(hook); }
     void arm_change_hook() { hook_armed_.store(true, std::memory_order_seq_cst); }
 
-    // Direct cell access for tests and the Screen's own checks; no check point, no cursor move.
+    // One cell, glyph and attribute, for tests: unlike read_glyph and read_attribute it is no
+    // check point; it takes the lock, moves no cursor, and a cell off the Screen ends the program
+    // with "Illegal function call" as a read-back does.
     ScreenCell cell(int row, int col) const;
 
   private:

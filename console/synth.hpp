@@ -17,7 +17,8 @@ namespace console {
 
 class Synth {
   public:
-    // Level of the square wave (full scale is 1): about -12 dBFS at its peak.
+    // Level of the square wave (full scale is 1): it swings between +level and -level, about
+    // -13 dBFS; the band-limited edges overshoot that by about a quarter, to about -11 dBFS.
     static constexpr float level = 0.22f;
     // Half the width of the band-limited step, in samples: also the look-ahead of the rendering.
     static constexpr int kernel_half = 16;

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sound.play_music(text);
     } catch (const console::ProgramEnd& e) {
         const std::string m = e.message();
-        if (m != console::kIllegalFunctionCall && m != console::kTypeMismatch)
+        if (m != console::illegal_function_call_message && m != console::type_mismatch_message)
             fail("unexpected program end");
     }
     if (sound.waiting() > console::Sound::queue_capacity) fail("queue over capacity");

@@ -39,9 +39,9 @@ void check_conversion(std::string_view text) {
         plain = plain * 10 + (ch - '0');
     }
     const bool fits = plain <= 32767;
-    if (fits != (c.status == Conversion::Status::Ok)) fail();
+    if (fits != (c.status == Conversion::Status::ok)) fail();
     if (fits && c.value != plain) fail();
-    if (!fits && c.status != Conversion::Status::Overflow) fail();
+    if (!fits && c.status != Conversion::Status::overflow) fail();
 }
 
 void run_entry(const std::uint8_t* data, std::size_t size) {
@@ -52,11 +52,11 @@ void run_entry(const std::uint8_t* data, std::size_t size) {
     console::Keyboard keyboard(screen, timebase);
     screen.set_check_point([&] { keyboard.deliver_key_event(); });
     int handled = 0;
-    keyboard.key_event_on(console::ArrowKey::Up);
-    keyboard.key_event_on(console::ArrowKey::Left);
-    keyboard.bind_key_event(console::ArrowKey::Up, [&] { ++handled; });
+    keyboard.key_event_on(console::ArrowKey::up);
+    keyboard.key_event_on(console::ArrowKey::left);
+    keyboard.bind_key_event(console::ArrowKey::up, [&] { ++handled; });
     // A handler that reaches check points of its own.
-    keyboard.bind_key_event(console::ArrowKey::Left, [&] { screen.read_glyph(1, 1); });
+    keyboard.bind_key_event(console::ArrowKey::left, [&] { screen.read_glyph(1, 1); });
 
     screen.move_cursor(1 + data[0] % 25, 1 + data[1] % 80);
 
@@ -77,7 +77,7 @@ void run_entry(const std::uint8_t* data, std::size_t size) {
     try {
         (void)keyboard.input_integer();
     } catch (const console::ProgramEnd& e) {
-        if (e.kind() != console::ProgramEnd::Kind::Break) fail();
+        if (e.kind() != console::ProgramEnd::Kind::break_request) fail();
     }
     const int row = screen.cursor_row();
     const int col = screen.cursor_col();

@@ -181,8 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (illegal) fail("out-of-range argument accepted", op);
         } catch (const console::ProgramEnd& e) {
             if (!illegal) fail("program end on a legal argument", op);
-            if (e.kind() != console::ProgramEnd::Kind::Error ||
-                std::strcmp(e.what(), console::kIllegalFunctionCall) != 0)
+            if (e.kind() != console::ProgramEnd::Kind::error ||
+                std::strcmp(e.what(), console::illegal_function_call_message) != 0)
                 fail("wrong program end", op);
             if (!same(before, screen.snapshot())) fail("illegal call changed the screen", op);
             continue;

@@ -16,7 +16,8 @@ void draw_actor(Game& g, int i, Cell cell);
 // Writes actor i's under glyph at its own cell, in the current colour (GREY).
 void restore_cell(Game& g, int i);
 
-// One step off a chaser's fright. Only its sign is ever tested, so the count rests at the
+// Takes one step off a chaser's fright: at the start of each of its turns, and for every chaser
+// each time one is eaten. The count is only ever tested for being above 0, so it stops at the
 // smallest value instead of wrapping round to a long fright.
 void count_down_fright(Actor& a);
 

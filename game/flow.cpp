@@ -80,13 +80,13 @@ void new_game(Game& g) {
     init_actors(g);
 
     using console::ArrowKey;
-    for (ArrowKey key : {ArrowKey::Up, ArrowKey::Left, ArrowKey::Right, ArrowKey::Down}) {
+    for (ArrowKey key : {ArrowKey::up, ArrowKey::left, ArrowKey::right, ArrowKey::down}) {
         con.keyboard.key_event_on(key);
     }
-    con.keyboard.bind_key_event(ArrowKey::Up, [&g] { want_up(g); });
-    con.keyboard.bind_key_event(ArrowKey::Left, [&g] { want_left(g); });
-    con.keyboard.bind_key_event(ArrowKey::Right, [&g] { want_right(g); });
-    con.keyboard.bind_key_event(ArrowKey::Down, [&g] { want_down(g); });
+    con.keyboard.bind_key_event(ArrowKey::up, [&g] { want_up(g); });
+    con.keyboard.bind_key_event(ArrowKey::left, [&g] { want_left(g); });
+    con.keyboard.bind_key_event(ArrowKey::right, [&g] { want_right(g); });
+    con.keyboard.bind_key_event(ArrowKey::down, [&g] { want_down(g); });
 }
 
 void delay_loop(Game& g) {

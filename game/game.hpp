@@ -21,7 +21,7 @@ struct Actor {
     std::int16_t row = 0;
     std::int16_t col = 0;  // board column; drawn at key column 2*col+1
     std::int16_t under = 32;
-    std::int16_t fright = 0;
+    std::int16_t fright = 0;  // chasers: steps left of the frightened state while above 0
     std::int16_t drow = 0;
     std::int16_t dcol = 0;
     std::int16_t want_drow = 0;

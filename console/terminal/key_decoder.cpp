@@ -43,7 +43,7 @@ void function_key(int n, std::vector<Keystroke>& out) {
 }  // namespace
 
 void KeyDecoder::reset() {
-    state_ = State::Ground;
+    state_ = State::ground;
     parameters_.clear();
     intermediate_ = false;
     overflow_ = false;
@@ -51,14 +51,14 @@ void KeyDecoder::reset() {
 
 void KeyDecoder::feed(std::uint8_t byte, std::vector<Keystroke>& out) {
     switch (state_) {
-        case State::Ground:
+        case State::ground:
             ground(byte, out);
             return;
-        case State::Escape:
+        case State::escape:
             if (byte == '[') {
-                state_ = State::Csi;
+                state_ = State::csi;
             } else if (byte == 'O') {
-                state_ = State::Ss3;
+                state_ = State::ss3;
             } else if (byte == esc) {
                 // A second ESC: the first was a lone one.
             } else {
@@ -67,8 +67,8 @@ void KeyDecoder::feed(std::uint8_t byte, std::vector<Keystroke>& out) {
                 ground(byte, out);
             }
             return;
-        case State::Csi:
-        case State::Ss3:
+        case State::csi:
+        case State::ss3:
             if (is_parameter(byte) && !intermediate_) {
                 if (parameters_.size() < max_parameters) {
                     parameters_ += static_cast<char>(byte);
@@ -78,13 +78,13 @@ void KeyDecoder::feed(std::uint8_t byte, std::vector<Keystroke>& out) {
             } else if (is_intermediate(byte)) {
                 intermediate_ = true;
             } else if (is_final(byte)) {
-                if (state_ == State::Csi && byte == '[' && parameters_.empty() && !intermediate_) {
-                    state_ = State::LinuxFunction;  // ESC [ [ A .. E: F1..F5 of the Linux console
+                if (state_ == State::csi && byte == '[' && parameters_.empty() && !intermediate_) {
+                    state_ = State::linux_function;  // ESC [ [ A .. E: F1..F5 of the Linux console
                     return;
                 }
                 // An intermediate or overlong parameters: not a key, dropped whole.
                 if (!overflow_ && !intermediate_) {
-                    if (state_ == State::Csi) {
+                    if (state_ == State::csi) {
                         finish_csi(byte, out);
                     } else {
                         finish_ss3(byte, out);
@@ -98,7 +98,7 @@ void KeyDecoder::feed(std::uint8_t byte, std::vector<Keystroke>& out) {
                 ground(byte, out);
             }
             return;
-        case State::LinuxFunction:
+        case State::linux_function:
             if (byte >= 'A' && byte <= 'E') {
                 reset();
                 function_key(byte - 'A' + 1, out);
@@ -114,7 +114,7 @@ void KeyDecoder::feed(std::uint8_t byte, std::vector<Keystroke>& out) {
 
 void KeyDecoder::ground(std::uint8_t byte, std::vector<Keystroke>& out) {
     if (byte == esc) {
-        state_ = State::Escape;
+        state_ = State::escape;
     } else if (byte == '\r' || byte == '\n') {
         out.push_back(Keystroke::character(key_code::enter));
     } else if (byte == 8 || byte == 127) {

@@ -26,12 +26,12 @@ class KeyDecoder {
     }
 
     // Whether an escape sequence has begun and is not complete yet.
-    bool pending() const { return state_ != State::Ground; }
+    bool pending() const { return state_ != State::ground; }
     // Nothing more came within escape_timeout: the unfinished sequence is dropped.
     void expire() { reset(); }
 
   private:
-    enum class State { Ground, Escape, Csi, Ss3, LinuxFunction };
+    enum class State { ground, escape, csi, ss3, linux_function };
     static constexpr std::size_t max_parameters = 16;
 
     void ground(std::uint8_t byte, std::vector<Keystroke>& out);
@@ -40,7 +40,7 @@ class KeyDecoder {
     int first_parameter() const;
     void reset();
 
-    State state_ = State::Ground;
+    State state_ = State::ground;
     std::string parameters_;
     bool intermediate_ = false;
     bool overflow_ = false;

@@ -97,7 +97,7 @@ TEST(RoundToInt, OutOfRangeOverflows) {
             round_to_int(x);
             ADD_FAILURE() << "no overflow";
         } catch (const ProgramEnd& e) {
-            EXPECT_EQ(e.kind(), ProgramEnd::Kind::Error);
+            EXPECT_EQ(e.kind(), ProgramEnd::Kind::error);
             EXPECT_EQ(e.message(), "Overflow");
         }
     }

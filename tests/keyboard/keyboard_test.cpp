@@ -15,16 +15,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const Keystroke kUp = Keystroke::key(key_code::up);
-const Keystroke kLeft = Keystroke::key(key_code::left);
-const Keystroke kRight = Keystroke::key(key_code::right);
-const Keystroke kDown = Keystroke::key(key_code::down);
+const Keystroke up_key = Keystroke::key(key_code::up);
+const Keystroke left_key = Keystroke::key(key_code::left);
+const Keystroke right_key = Keystroke::key(key_code::right);
+const Keystroke down_key = Keystroke::key(key_code::down);
 
 // A console whose four arrow keys are on and bound to handlers that log their deliveries.
 class ArrowKeys : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (ArrowKey k : {ArrowKey::Up, ArrowKey::Left, ArrowKey::Right, ArrowKey::Down}) {
+        for (ArrowKey k : {ArrowKey::up, ArrowKey::left, ArrowKey::right, ArrowKey::down}) {
             kb().key_event_on(k);
             kb().bind_key_event(k, [this, k] { delivered.push_back(k); });
         }
@@ -40,19 +40,19 @@ class ArrowKeys : public ::testing::Test {
 };
 
 TEST_F(ArrowKeys, HeldKeyRepeatsAreDroppedWhileOneIsPending) {
-    sim.press(kUp);
-    sim.press(kUp);  // repeat while the first still waits: dropped
-    sim.press(kUp);
+    sim.press(up_key);
+    sim.press(up_key);  // repeat while the first still waits: dropped
+    sim.press(up_key);
     EXPECT_TRUE(kb().event_waiting());
     kb().deliver_key_event();
-    EXPECT_EQ(delivered, std::vector<ArrowKey>{ArrowKey::Up});
+    EXPECT_EQ(delivered, std::vector<ArrowKey>{ArrowKey::up});
     EXPECT_FALSE(kb().event_waiting());
     kb().deliver_key_event();
     EXPECT_EQ(delivered.size(), 1u);
 
-    sim.press(kUp);  // a repeat after delivery is a new event
+    sim.press(up_key);  // a repeat after delivery is a new event
     kb().deliver_key_event();
-    EXPECT_EQ(delivered, (std::vector<ArrowKey>{ArrowKey::Up, ArrowKey::Up}));
+    EXPECT_EQ(delivered, (std::vector<ArrowKey>{ArrowKey::up, ArrowKey::up}));
     // No press ever reached the type-ahead buffer.
     EXPECT_EQ(kb().poll_key(), "");
 }
@@ -64,13 +64,13 @@ TEST_F(ArrowKeys, OneDeliveryPerCheckPointInPressOrder) {
         std::vector<ArrowKey> deliveries;
     };
     const Case cases[] = {
-        {"Up then Left", {kUp, kLeft}, {ArrowKey::Up, ArrowKey::Left}},
+        {"Up then Left", {up_key, left_key}, {ArrowKey::up, ArrowKey::left}},
         {"Up, Left, Up: the second Up is dropped",
-         {kUp, kLeft, kUp},
-         {ArrowKey::Up, ArrowKey::Left}},
+         {up_key, left_key, up_key},
+         {ArrowKey::up, ArrowKey::left}},
         {"all four and repeats",
-         {kDown, kRight, kDown, kUp, kLeft, kRight},
-         {ArrowKey::Down, ArrowKey::Right, ArrowKey::Up, ArrowKey::Left}},
+         {down_key, right_key, down_key, up_key, left_key, right_key},
+         {ArrowKey::down, ArrowKey::right, ArrowKey::up, ArrowKey::left}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,30 +87,30 @@ TEST_F(ArrowKeys, OneDeliveryPerCheckPointInPressOrder) {
 }
 
 TEST_F(ArrowKeys, ScreenWritesAndIdleCountsAreCheckPoints) {
-    sim.press(kUp);
-    sim.press(kLeft);
-    sim.press(kDown);
+    sim.press(up_key);
+    sim.press(left_key);
+    sim.press(down_key);
     auto& screen = sim.console.screen;
     screen.write_text("a");
     EXPECT_EQ(delivered.size(), 1u);
     screen.read_glyph(1, 1);
     EXPECT_EQ(delivered.size(), 2u);
     sim.console.idle_counts(5);
-    EXPECT_EQ(delivered, (std::vector<ArrowKey>{ArrowKey::Up, ArrowKey::Left, ArrowKey::Down}));
+    EXPECT_EQ(delivered, (std::vector<ArrowKey>{ArrowKey::up, ArrowKey::left, ArrowKey::down}));
 }
 
 TEST_F(ArrowKeys, AHandlerIsNeverInterruptedByTheNextEvent) {
     // A handler that reaches a check point of its own (a screen write) does not get the next
     // event delivered inside it.
     std::vector<std::string> log;
-    kb().bind_key_event(ArrowKey::Up, [&] {
+    kb().bind_key_event(ArrowKey::up, [&] {
         log.push_back("up begins");
         sim.console.screen.write_text("x");
         log.push_back("up ends");
     });
-    kb().bind_key_event(ArrowKey::Left, [&] { log.push_back("left"); });
-    sim.press(kUp);
-    sim.press(kLeft);
+    kb().bind_key_event(ArrowKey::left, [&] { log.push_back("left"); });
+    sim.press(up_key);
+    sim.press(left_key);
     kb().deliver_key_event();
     EXPECT_EQ(log, (std::vector<std::string>{"up begins", "up ends"}));
     kb().deliver_key_event();
@@ -121,39 +121,39 @@ TEST(KeyEvents, PressesBeforeTheHandlerIsBoundWaitAsPending) {
     SimConsole sim;
     Keyboard& kb = sim.console.keyboard;
     std::vector<ArrowKey> delivered;
-    kb.key_event_on(ArrowKey::Left);
-    kb.key_event_on(ArrowKey::Up);
-    sim.press(kLeft);
-    sim.press(kLeft);  // already pending: dropped
-    sim.press(kUp);
+    kb.key_event_on(ArrowKey::left);
+    kb.key_event_on(ArrowKey::up);
+    sim.press(left_key);
+    sim.press(left_key);  // already pending: dropped
+    sim.press(up_key);
     EXPECT_FALSE(kb.event_waiting());  // nothing to run yet
     kb.deliver_key_event();
     EXPECT_EQ(kb.poll_key(), "");  // taken as events, not typed
 
     // Each is queued as its handler is bound, in binding order.
-    kb.bind_key_event(ArrowKey::Up, [&] { delivered.push_back(ArrowKey::Up); });
+    kb.bind_key_event(ArrowKey::up, [&] { delivered.push_back(ArrowKey::up); });
     EXPECT_TRUE(kb.event_waiting());
-    kb.bind_key_event(ArrowKey::Left, [&] { delivered.push_back(ArrowKey::Left); });
+    kb.bind_key_event(ArrowKey::left, [&] { delivered.push_back(ArrowKey::left); });
     for (int i = 0; i < 5; ++i) kb.deliver_key_event();
-    EXPECT_EQ(delivered, (std::vector<ArrowKey>{ArrowKey::Up, ArrowKey::Left}));
+    EXPECT_EQ(delivered, (std::vector<ArrowKey>{ArrowKey::up, ArrowKey::left}));
 
     // Binding again (a new game) neither loses nor doubles a queued event.
-    sim.press(kUp);
-    kb.bind_key_event(ArrowKey::Up, [&] { delivered.push_back(ArrowKey::Down); });
+    sim.press(up_key);
+    kb.bind_key_event(ArrowKey::up, [&] { delivered.push_back(ArrowKey::down); });
     for (int i = 0; i < 5; ++i) kb.deliver_key_event();
-    EXPECT_EQ(delivered, (std::vector<ArrowKey>{ArrowKey::Up, ArrowKey::Left, ArrowKey::Down}));
+    EXPECT_EQ(delivered, (std::vector<ArrowKey>{ArrowKey::up, ArrowKey::left, ArrowKey::down}));
 }
 
 TEST(KeyEvents, CursorKeysWithTheirEventOffAreTypedKeys) {
     SimConsole sim;
     Keyboard& kb = sim.console.keyboard;
     int ups = 0;
-    kb.bind_key_event(ArrowKey::Up, [&] { ++ups; });
-    sim.press(kUp);                        // bound but not on yet
+    kb.bind_key_event(ArrowKey::up, [&] { ++ups; });
+    sim.press(up_key);                     // bound but not on yet
     sim.press(Keystroke::key(59));         // F1
     sim.press(Keystroke::character('H'));  // the letter, not the key code 72
-    kb.key_event_on(ArrowKey::Up);
-    sim.press(kUp);
+    kb.key_event_on(ArrowKey::up);
+    sim.press(up_key);
     kb.deliver_key_event();
     EXPECT_EQ(ups, 1);
 
@@ -164,7 +164,7 @@ TEST(KeyEvents, CursorKeysWithTheirEventOffAreTypedKeys) {
 
     // After release the keys are ordinary keys again.
     kb.release();
-    sim.press(kUp);
+    sim.press(up_key);
     kb.deliver_key_event();
     EXPECT_EQ(ups, 1);
     EXPECT_EQ(kb.poll_key(), std::string("\0H", 2));
@@ -228,8 +228,8 @@ TEST(Wakeups, EveryPressAndBreakCutsTheNextWaitShort) {
         {"typed key", [](SimConsole& s) { s.type("a"); }},
         {"arrow event",
          [](SimConsole& s) {
-             s.console.keyboard.key_event_on(ArrowKey::Up);
-             s.press(kUp);
+             s.console.keyboard.key_event_on(ArrowKey::up);
+             s.press(up_key);
          }},
         {"break", [](SimConsole& s) { s.console.keyboard.request_break(); }},
     };
@@ -252,11 +252,11 @@ TEST(KeyboardThreads, PressesFromAnotherThreadReachTheWaitingEntryAndTheHandlers
     Keyboard kb(screen, timebase);
     screen.set_check_point([&] { kb.deliver_key_event(); });
     int ups = 0;
-    kb.key_event_on(ArrowKey::Up);
-    kb.bind_key_event(ArrowKey::Up, [&] { ++ups; });
+    kb.key_event_on(ArrowKey::up);
+    kb.bind_key_event(ArrowKey::up, [&] { ++ups; });
     std::thread terminal([&] {
         for (char c : std::string("123")) {
-            kb.press(kUp);
+            kb.press(up_key);
             kb.press(Keystroke::character(static_cast<std::uint8_t>(c)));
         }
         kb.press(Keystroke::character(key_code::enter));

@@ -145,8 +145,8 @@ TEST_F(LineEntry, CursorShownOnlyWhileWaiting) {
 
 TEST_F(LineEntry, ArrowEventsAreDeliveredWhileTheEntryWaits) {
     int ups = 0;
-    kb().key_event_on(ArrowKey::Up);
-    kb().bind_key_event(ArrowKey::Up, [&] { ++ups; });
+    kb().key_event_on(ArrowKey::up);
+    kb().bind_key_event(ArrowKey::up, [&] { ++ups; });
     sim.press_later(Keystroke::key(key_code::up), 10ms);
     sim.press_later(Keystroke::character('3'), 30ms);
     sim.press_later(Keystroke::key(key_code::up), 50ms);
@@ -186,7 +186,7 @@ TEST(LineEntryBreak, BreakEndsTheEntry) {
             sim.console.keyboard.input_integer();
             ADD_FAILURE() << "entry returned";
         } catch (const ProgramEnd& e) {
-            EXPECT_EQ(e.kind(), ProgramEnd::Kind::Break);
+            EXPECT_EQ(e.kind(), ProgramEnd::Kind::break_request);
             EXPECT_EQ(e.message(), "*Break*");
         }
         const Screen& screen = sim.console.screen;

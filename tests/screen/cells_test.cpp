@@ -190,7 +190,7 @@ TEST_P(ScreenIllegal, EndsWithIllegalFunctionCallAndChangesNothing) {
         GetParam().op(s);
         ADD_FAILURE() << "no program end";
     } catch (const ProgramEnd& e) {
-        EXPECT_EQ(e.kind(), ProgramEnd::Kind::Error);
+        EXPECT_EQ(e.kind(), ProgramEnd::Kind::error);
         EXPECT_EQ(e.message(), "Illegal function call");
         EXPECT_EQ(e.exit_status(), 1);
     }

@@ -73,11 +73,11 @@ TEST(ScreenSnapshot, CopiesCellsCursorAndCursorVisibility) {
 // be the same frame.
 TEST(ScreenSnapshot, NoTornFramesWhileAnotherThreadWrites) {
     Screen s;
-    constexpr int kFrames = 3000;
+    constexpr int frames = 3000;
     std::atomic<bool> done{false};
 
     std::thread writer([&] {
-        for (int i = 0; i < kFrames; ++i) {
+        for (int i = 0; i < frames; ++i) {
             s.move_cursor(1, 1);
             s.set_colour(i % 2 ? FLASH_GREEN : GREY, BLACK);
             s.write_formatted("&", glyphs(static_cast<std::uint8_t>('A' + i % 26), 23 * 80));
@@ -115,7 +115,7 @@ TEST(ScreenSnapshot, NoTornFramesWhileAnotherThreadWrites) {
     EXPECT_EQ(torn, 0) << "of " << taken << " snapshots";
 
     const ScreenSnapshot end = s.snapshot();
-    EXPECT_EQ(end.at(23, 80).glyph, 'A' + (kFrames - 1) % 26);
+    EXPECT_EQ(end.at(23, 80).glyph, 'A' + (frames - 1) % 26);
     EXPECT_EQ(end.at(1, 1).attribute, 138);
 }
 

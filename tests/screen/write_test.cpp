@@ -19,8 +19,8 @@ namespace {
 using namespace screen_testing;
 
 // The colour every case writes in: no marked row uses it, so written cells stand out.
-constexpr int kFg = 12;
-constexpr std::uint8_t kAttr = attribute_of(kFg, BLACK);
+constexpr int pen_colour = 12;
+constexpr std::uint8_t pen_attribute = attribute_of(pen_colour, BLACK);
 
 struct Span {
     int row;
@@ -51,7 +51,7 @@ TEST_P(ScreenWrite, LandsExactlyAndTouchesNothingElse) {
     const WriteCase& c = GetParam();
     Screen s;
     mark_rows(s);
-    s.set_colour(kFg, BLACK);
+    s.set_colour(pen_colour, BLACK);
     s.move_cursor(c.start.first, c.start.second);
     const ScreenSnapshot before = s.snapshot();
 
@@ -61,17 +61,18 @@ TEST_P(ScreenWrite, LandsExactlyAndTouchesNothingElse) {
     ScreenSnapshot want = before;
     for (int r = 1; r <= 24; ++r)
         for (int col = 1; col <= Screen::cols; ++col)
-            want.cells[(r - 1) * Screen::cols + col - 1] =
-                r + c.scrolled <= 24 ? before.at(r + c.scrolled, col) : ScreenCell{32, kAttr};
+            want.cells[(r - 1) * Screen::cols + col - 1] = r + c.scrolled <= 24
+                                                               ? before.at(r + c.scrolled, col)
+                                                               : ScreenCell{32, pen_attribute};
     for (const Span& span : c.written)
         for (std::size_t i = 0; i < span.text.size(); ++i)
             want.cells[(span.row - 1) * Screen::cols + span.first_col - 1 + static_cast<int>(i)] =
-                ScreenCell{static_cast<std::uint8_t>(span.text[i]), kAttr};
+                ScreenCell{static_cast<std::uint8_t>(span.text[i]), pen_attribute};
 
     const ScreenSnapshot after = s.snapshot();
     EXPECT_TRUE(same_except(want, after));
     EXPECT_EQ(cursor(s), c.cursor_after);
-    EXPECT_EQ(s.current_attribute(), kAttr);
+    EXPECT_EQ(s.current_attribute(), pen_attribute);
 }
 
 std::function<void(Screen&)> put(int n) {

@@ -159,8 +159,8 @@ TEST_F(MusicTest, StoredNumbersStandInForACommandsNumber) {
     EXPECT_EQ(play("mbmlt=" + i255 + "l=" + i64 + "o=" + r2 + "a"), (Entries{note(8, 880)}));
     EXPECT_EQ(play("n=" + r40), (Entries{note(8, 659)}));
     EXPECT_EQ(play("p =" + i64), (Entries{rest(8)}));
-    EXPECT_EQ(error_of("o=" + rneg), kIllegalFunctionCall);
-    EXPECT_EQ(error_of("t=" + r2), kIllegalFunctionCall);
+    EXPECT_EQ(error_of("o=" + rneg), illegal_function_call_message);
+    EXPECT_EQ(error_of("t=" + r2), illegal_function_call_message);
     // The reference's own bytes are taken as they stand, blanks and semicolons included.
     while (sound.store_integer(0) < 0x3b1f) {
     }
@@ -196,7 +196,7 @@ TEST_F(MusicTest, NestedReferencesStopAtTheDepthLimit) {
     EXPECT_EQ(play(in_reach).size(), static_cast<std::size_t>(depth));
     // One text more is one reference too deep: the notes read before it stay queued.
     EXPECT_EQ(error_of("x" + sound.text_reference(static_cast<std::uint16_t>(last - depth))),
-              kIllegalFunctionCall);
+              illegal_function_call_message);
     EXPECT_EQ(queued.size(), static_cast<std::size_t>(depth));
     EXPECT_EQ(queued.back(), note(8, 1047));
 }
@@ -204,7 +204,7 @@ TEST_F(MusicTest, NestedReferencesStopAtTheDepthLimit) {
 TEST_F(MusicTest, ATextThatRefersToItselfEndsWithAnErrorInsteadOfHanging) {
     const std::uint16_t self = static_cast<std::uint16_t>(sound.store_text("") + 1);
     ASSERT_EQ(sound.store_text("mbmlt255l64 a x" + sound.text_reference(self)), self);
-    EXPECT_EQ(error_of("x" + sound.text_reference(self)), kIllegalFunctionCall);
+    EXPECT_EQ(error_of("x" + sound.text_reference(self)), illegal_function_call_message);
     EXPECT_EQ(queued.size(), static_cast<std::size_t>(Sound::max_reference_depth));
 }
 
@@ -217,54 +217,58 @@ struct ErrorCase {
 TEST_F(MusicTest, BadTextsEndTheProgramAndKeepWhatWasRead) {
     const std::string self_kind_1 = std::string("x") + '\x01' + '\0' + '\0';
     const std::vector<ErrorCase> cases = {
-        {"<", kIllegalFunctionCall, {}},
-        {">", kIllegalFunctionCall, {}},
-        {",", kIllegalFunctionCall, {}},
-        {"1", kIllegalFunctionCall, {}},
-        {".", kIllegalFunctionCall, {}},
-        {"#", kIllegalFunctionCall, {}},
-        {"h", kIllegalFunctionCall, {}},
-        {"\xe9", kIllegalFunctionCall, {}},
+        {"<", illegal_function_call_message, {}},
+        {">", illegal_function_call_message, {}},
+        {",", illegal_function_call_message, {}},
+        {"1", illegal_function_call_message, {}},
+        {".", illegal_function_call_message, {}},
+        {"#", illegal_function_call_message, {}},
+        {"h", illegal_function_call_message, {}},
+        {"\xe9", illegal_function_call_message, {}},
         // Commands without their number, or with one out of range.
-        {"t", kIllegalFunctionCall, {}},
-        {"tc", kIllegalFunctionCall, {}},
-        {"t-", kIllegalFunctionCall, {}},
-        {"t+-1", kIllegalFunctionCall, {}},
-        {"o7", kIllegalFunctionCall, {}},
-        {"o-1", kIllegalFunctionCall, {}},
-        {"l0", kIllegalFunctionCall, {}},
-        {"l65", kIllegalFunctionCall, {}},
-        {"t31", kIllegalFunctionCall, {}},
-        {"t256", kIllegalFunctionCall, {}},
-        {"t300", kIllegalFunctionCall, {}},
-        {"p65", kIllegalFunctionCall, {}},
-        {"n85", kIllegalFunctionCall, {}},
-        {"c65", kIllegalFunctionCall, {}},
-        {"l4.", kIllegalFunctionCall, {}},
-        {"t000120", kIllegalFunctionCall, {}},
-        {"b#", kIllegalFunctionCall, {}},
-        {"c-", kIllegalFunctionCall, {}},
-        {"e#", kIllegalFunctionCall, {}},
-        {"e+", kIllegalFunctionCall, {}},
-        {"f-", kIllegalFunctionCall, {}},
-        {"m", kIllegalFunctionCall, {}},
-        {"m  ", kIllegalFunctionCall, {}},
-        {"mq", kIllegalFunctionCall, {}},
-        {"x", kIllegalFunctionCall, {}},
-        {std::string("x") + '\x03' + '\0', kIllegalFunctionCall, {}},
-        {self_kind_1, kTypeMismatch, {}},
-        {std::string("x") + '\x03' + '\x70' + '\x70', kIllegalFunctionCall, {}},  // no such text
-        {std::string("t=") + '\x03' + '\0' + '\0', kTypeMismatch, {}},
-        {std::string("t=") + '\x02' + '\0', kIllegalFunctionCall, {}},
-        {std::string("t=") + '\x02' + '\x70' + '\x70', kIllegalFunctionCall, {}},  // no such number
+        {"t", illegal_function_call_message, {}},
+        {"tc", illegal_function_call_message, {}},
+        {"t-", illegal_function_call_message, {}},
+        {"t+-1", illegal_function_call_message, {}},
+        {"o7", illegal_function_call_message, {}},
+        {"o-1", illegal_function_call_message, {}},
+        {"l0", illegal_function_call_message, {}},
+        {"l65", illegal_function_call_message, {}},
+        {"t31", illegal_function_call_message, {}},
+        {"t256", illegal_function_call_message, {}},
+        {"t300", illegal_function_call_message, {}},
+        {"p65", illegal_function_call_message, {}},
+        {"n85", illegal_function_call_message, {}},
+        {"c65", illegal_function_call_message, {}},
+        {"l4.", illegal_function_call_message, {}},
+        {"t000120", illegal_function_call_message, {}},
+        {"b#", illegal_function_call_message, {}},
+        {"c-", illegal_function_call_message, {}},
+        {"e#", illegal_function_call_message, {}},
+        {"e+", illegal_function_call_message, {}},
+        {"f-", illegal_function_call_message, {}},
+        {"m", illegal_function_call_message, {}},
+        {"m  ", illegal_function_call_message, {}},
+        {"mq", illegal_function_call_message, {}},
+        {"x", illegal_function_call_message, {}},
+        {std::string("x") + '\x03' + '\0', illegal_function_call_message, {}},
+        {self_kind_1, type_mismatch_message, {}},
+        {std::string("x") + '\x03' + '\x70' + '\x70',
+         illegal_function_call_message,
+         {}},  // no such text
+        {std::string("t=") + '\x03' + '\0' + '\0', type_mismatch_message, {}},
+        {std::string("t=") + '\x02' + '\0', illegal_function_call_message, {}},
+        {std::string("t=") + '\x02' + '\x70' + '\x70',
+         illegal_function_call_message,
+         {}},  // no such number
         // A dotted duration must stay below 65536 fast ticks: 4368 fast ticks dotted 6 times is
         // 49753, 7 times would be 74629.
         {"t32l1ml c......", "", {note(49753, 1047)}},
-        {"t32l1ml c.......", kIllegalFunctionCall, {}},
-        {"t32l1 p1.......", kIllegalFunctionCall, {}},
+        {"t32l1ml c.......", illegal_function_call_message, {}},
+        {"t32l1 p1.......", illegal_function_call_message, {}},
         // What was read before the error stays done.
-        {"mlt255l64cd!e", kIllegalFunctionCall, {note(8, 1047), note(8, 1175)}},
-        {"mlt255l64c o9 d", kIllegalFunctionCall, {note(8, 1047)}},
+        {"mlt255l64cd!e", illegal_function_call_message, {note(8, 1047), note(8, 1175)}},
+        {"mlt255l64c o9 d", illegal_function_call_message, {note(8, 1047)}},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));
@@ -277,7 +281,7 @@ TEST_F(MusicTest, BadTextsEndTheProgramAndKeepWhatWasRead) {
             fresh.console.sound.play_music(c.text);
         } catch (const ProgramEnd& e) {
             message = e.message();
-            EXPECT_EQ(e.kind(), ProgramEnd::Kind::Error);
+            EXPECT_EQ(e.kind(), ProgramEnd::Kind::error);
         }
         EXPECT_EQ(message, c.message);
         EXPECT_EQ(got, c.before);
@@ -285,7 +289,7 @@ TEST_F(MusicTest, BadTextsEndTheProgramAndKeepWhatWasRead) {
 }
 
 TEST_F(MusicTest, SettingsChangedBeforeAnErrorStayChanged) {
-    EXPECT_EQ(error_of("mbmlt255l64o0 q"), kIllegalFunctionCall);
+    EXPECT_EQ(error_of("mbmlt255l64o0 q"), illegal_function_call_message);
     EXPECT_EQ(play("a"), (Entries{note(8, 110)}));
 }
 

@@ -114,7 +114,7 @@ TEST_F(QueueTest, ToneOutOfRangeIsAnIllegalFunctionCall) {
             sound.tone(freq, ticks);
             ADD_FAILURE() << "no error";
         } catch (const ProgramEnd& e) {
-            EXPECT_EQ(e.message(), kIllegalFunctionCall);
+            EXPECT_EQ(e.message(), illegal_function_call_message);
         }
     }
     EXPECT_TRUE(queued.empty());
@@ -208,12 +208,12 @@ TEST_F(QueueTest, PendingBreakSilencesAndEndsTheProgramAtTheNextEntry) {
     // The break itself silences the sound at once.
     EXPECT_TRUE(sound.voice().idle());
     queued.clear();
-    EXPECT_EQ(ending_of([&] { sound.play_music("c"); }), kBreakMessage);
+    EXPECT_EQ(ending_of([&] { sound.play_music("c"); }), break_message);
     EXPECT_TRUE(queued.empty());
     EXPECT_FALSE(sim.console.keyboard.break_requested());  // taken by the queue
 
     sim.console.keyboard.request_break();
-    EXPECT_EQ(ending_of([&] { sound.tone(150, 0.1); }), kBreakMessage);
+    EXPECT_EQ(ending_of([&] { sound.tone(150, 0.1); }), break_message);
     EXPECT_TRUE(queued.empty());
 }
 
@@ -230,7 +230,7 @@ TEST_F(QueueTest, BreakWhileWaitingForRoomEndsTheProgram) {
     sound.play_music("mb");
     for (int i = 0; i < 257; ++i) sound.tone(1000, 100);  // 3200 fast ticks, about 5.5 s each
     sim.timebase.schedule(100ms, [this] { sim.console.keyboard.request_break(); });
-    EXPECT_EQ(ending_of([&] { sound.tone(2000, 1); }), kBreakMessage);
+    EXPECT_EQ(ending_of([&] { sound.tone(2000, 1); }), break_message);
     EXPECT_EQ(sim.timebase.now(), Duration(100ms));
     EXPECT_TRUE(sound.voice().idle());
     EXPECT_EQ(queued.size(), 257u);
@@ -242,15 +242,15 @@ TEST_F(QueueTest, BreakWhileWaitingForRoomEndsTheProgram) {
 
 TEST_F(QueueTest, BreakWhileAForegroundEntryWaitsEndsTheProgram) {
     sim.timebase.schedule(50ms, [this] { sim.console.keyboard.request_break(); });
-    EXPECT_EQ(ending_of([&] { sound.play_music("t120l4cdefg"); }), kBreakMessage);
+    EXPECT_EQ(ending_of([&] { sound.play_music("t120l4cdefg"); }), break_message);
     EXPECT_EQ(sim.timebase.now(), Duration(50ms));
     EXPECT_EQ(queued.size(), 1u);
 }
 
 TEST_F(QueueTest, KeyEventsAreDeliveredWhileAProducerWaits) {
     int ups = 0;
-    sim.console.keyboard.bind_key_event(ArrowKey::Up, [&] { ++ups; });
-    sim.console.keyboard.key_event_on(ArrowKey::Up);
+    sim.console.keyboard.bind_key_event(ArrowKey::up, [&] { ++ups; });
+    sim.console.keyboard.key_event_on(ArrowKey::up);
     sound.play_music("mb");
     for (int i = 0; i < 257; ++i) sound.tone(1000, 1);
     sim.press_later(Keystroke::key(key_code::up), 10ms);

@@ -19,10 +19,10 @@ struct Step {
     int drow;
     int dcol;
 };
-constexpr std::array<Step, 4> steps{{{ArrowKey::Up, -1, 0},
-                                     {ArrowKey::Left, 0, -1},
-                                     {ArrowKey::Right, 0, 1},
-                                     {ArrowKey::Down, 1, 0}}};
+constexpr std::array<Step, 4> steps{{{ArrowKey::up, -1, 0},
+                                     {ArrowKey::left, 0, -1},
+                                     {ArrowKey::right, 0, 1},
+                                     {ArrowKey::down, 1, 0}}};
 
 std::uint8_t glyph_at(const console::ScreenSnapshot& s, int row, int col) {
     return s.at(row, game::key_column(col)).glyph;
