@@ -4,11 +4,15 @@
 #include "console/clock.hpp"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -174,6 +178,69 @@ TEST(RandomStream, SeedingIsDeterministicAndEverySeedIsItsOwn) {
         starts.emplace(d[0], d[1], d[2]);
     }
     EXPECT_EQ(starts.size(), 65536u);
+}
+
+// Hundredths since local midnight of a clock_gettime reading, broken down with localtime_r.
+std::int64_t local_hundredths(const timespec& ts) {
+    std::tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    return ((local.tm_hour * 60LL + local.tm_min) * 60 + local.tm_sec) * 100 +
+           ts.tv_nsec / 10'000'000;
+}
+
+std::int64_t hundredths_of(const TimeOfDay& t) {
+    return ((t.hours * 60LL + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
+}
+
+// Sets TZ for the life of the object and puts the old value back.
+class ZoneForTest {
+  public:
+    explicit ZoneForTest(const char* zone) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneForTest() {
+        if (old_)
+            setenv("TZ", old_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+  private:
+    std::optional<std::string> old_;
+};
+
+// The real time of day is the local time with its hundredths, every field from one reading of
+// the clock: it lies between two readings taken around the call. The zone is five hours and 45
+// minutes ahead of UTC, so neither UTC nor a zone rounded to whole hours passes.
+TEST(RealTimeOfDay, IsLocalTimeWithHundredthsFromOneReading) {
+    ZoneForTest zone("<+0545>-5:45");
+    RealTimebase tb;
+    int compared = 0;
+    int with_hundredths = 0;
+    for (int i = 0; i < 200; ++i) {
+        timespec before{};
+        timespec after{};
+        clock_gettime(CLOCK_REALTIME, &before);
+        const TimeOfDay t = tb.time_of_day();
+        clock_gettime(CLOCK_REALTIME, &after);
+        const std::int64_t low = local_hundredths(before);
+        const std::int64_t high = local_hundredths(after);
+        if (high < low) continue;  // local midnight fell between the two readings
+        ++compared;
+        EXPECT_GE(hundredths_of(t), low) << i;
+        EXPECT_LE(hundredths_of(t), high) << i;
+        ASSERT_GE(t.hundredths, 0);
+        ASSERT_LE(t.hundredths, 99);
+        with_hundredths += t.hundredths != 0;
+        // Spread the readings over a few hundredths of a second.
+        const timespec nap{0, 1'000'000};
+        nanosleep(&nap, nullptr);
+    }
+    EXPECT_GT(compared, 190);
+    EXPECT_GT(with_hundredths, 0);
 }
 
 }  // namespace
