@@ -181,6 +181,42 @@ TEST_F(MusicTest, StoredTextsAreReadInPlace) {
     EXPECT_EQ(play("mbmlt255 x" + ref + "e"), (Entries{note(8, 262), note(8, 294), note(8, 330)}));
 }
 
+// The three characters after "X" are the reference as they stand: a blank or a semicolon there
+// is its first character (no stored-text kind), and no case is folded in its bytes, so texts
+// whose handles differ only in the case of a letter are different texts.
+TEST_F(MusicTest, AStoredTextReferenceIsTakenAsItStands) {
+    const std::uint16_t notes = sound.store_text("c");
+    const std::string ref = sound.text_reference(notes);
+    play("mbmlt255l64");
+    ASSERT_EQ(play("x" + ref), (Entries{note(8, 1047)}));
+    EXPECT_EQ(error_of("x " + ref), kTypeMismatch);
+    EXPECT_EQ(error_of("x;" + ref), kTypeMismatch);
+
+    while (sound.store_text("") < 'A' - 1) {
+    }
+    ASSERT_EQ(sound.store_text("d"), 'A');
+    while (sound.store_text("") < 'a' - 1) {
+    }
+    ASSERT_EQ(sound.store_text("e"), 'a');
+    ASSERT_EQ(sound.text_reference('A')[1], 'A');
+    ASSERT_EQ(sound.text_reference('a')[1], 'a');
+    EXPECT_EQ(play("x" + sound.text_reference('A')), (Entries{note(8, 1175)}));
+    EXPECT_EQ(play("x" + sound.text_reference('a')), (Entries{note(8, 1319)}));
+}
+
+// "=" takes a stored real under either of its kind codes, 4 and 8.
+TEST_F(MusicTest, AStoredRealIsTakenUnderKindFourAndKindEight) {
+    const std::uint16_t h = sound.store_real(2.5);  // 3
+    const std::string four = sound.number_reference(h);
+    ASSERT_EQ(four[0], 4);
+    const std::string eight = std::string(1, '\x08') + four.substr(1);
+    play("mbmlt255l64");
+    EXPECT_EQ(play("o=" + four + "a"), (Entries{note(8, 880)}));
+    play("o4");
+    EXPECT_EQ(play("o=" + eight + "a"), (Entries{note(8, 880)}));
+    EXPECT_EQ(play("p=" + eight), (Entries{rest(182)}));  // 139776 / (255 * 3)
+}
+
 TEST_F(MusicTest, NestedReferencesStopAtTheDepthLimit) {
     // A chain of texts, each playing one note and referring to the next.
     const int depth = Sound::max_reference_depth;

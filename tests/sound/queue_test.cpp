@@ -217,6 +217,47 @@ TEST_F(QueueTest, PendingBreakSilencesAndEndsTheProgramAtTheNextEntry) {
     EXPECT_TRUE(queued.empty());
 }
 
+// In foreground mode too, and with the voice idle so that nothing has to be waited for: the
+// break request is tested before the entry is appended.
+TEST_F(QueueTest, PendingBreakEndsTheProgramBeforeAForegroundEntryOnAnIdleVoice) {
+    ASSERT_TRUE(sound.voice().idle());
+    sim.console.keyboard.request_break();
+    EXPECT_EQ(ending_of([&] { sound.play_music("t120l4c"); }), kBreakMessage);
+    EXPECT_TRUE(queued.empty());
+    EXPECT_TRUE(sound.voice().idle());
+
+    sim.console.keyboard.request_break();
+    EXPECT_EQ(ending_of([&] { sound.tone(150, 0.1); }), kBreakMessage);
+    EXPECT_TRUE(queued.empty());
+    EXPECT_EQ(sim.timebase.now(), Duration::zero());
+}
+
+// A tone is one entry of its whole duration in any articulation, and leaves the music state as
+// it was: the notes after it keep the articulation, tempo, octave and length set before it.
+TEST_F(QueueTest, ToneLeavesTheMusicStateAlone) {
+    struct Case {
+        const char* setup;
+        Entries after;  // what "c" queues after the tone
+    };
+    const Case cases[] = {
+        {"mbmst120o4l4", {{218, 1047}, {72, 0}}},
+        {"mbmlt120o4l4", {{291, 1047}}},
+        {"mbmst255o0l64", {{6, 65}, {2, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setup);
+        SimConsole fresh;
+        Entries got;
+        fresh.console.sound.play_music(c.setup);
+        fresh.console.sound.set_tap([&](const ToneEntry& e) { got.push_back(e); });
+        fresh.console.sound.tone(1000, 1);
+        EXPECT_EQ(got, (Entries{{32, 1000}}));
+        got.clear();
+        fresh.console.sound.play_music("c");
+        EXPECT_EQ(got, c.after);
+    }
+}
+
 TEST_F(QueueTest, PendingBreakIsNotTakenWhenNothingIsQueued) {
     sim.console.keyboard.request_break();
     EXPECT_EQ(ending_of([&] { sound.play_music("mbt200l8o3"); }), "");
