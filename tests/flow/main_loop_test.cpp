@@ -97,4 +97,32 @@ TEST_F(MainLoopPass, AMeetingInTheFirstOfThreeStepsLeavesTwoToRun) {
         EXPECT_EQ(g.actors[i].fright, -2) << i;
 }
 
+// A meeting in the player step that leaves the game going ends only the player step: the pass
+// still runs its chaser series.
+TEST_F(MainLoopPass, APlayerWhoWalksIntoAChaserStillLeavesTheSeriesToRun) {
+    auto& heart = g.actors[game::first_chaser];
+    heart.row = 19;
+    heart.col = 20;
+    heart.under = console::glyph::dot;
+    heart.drow = 0;
+    heart.dcol = -1;
+    game::draw_actor(g, game::first_chaser, {19, 20});
+    game::want_right(g);
+    frighten_all(50);
+    heart.colour = console::GREY;
+    g.pace_origin = static_cast<std::int16_t>(sim.console.clock.clock_reading() - 181);
+    one_pass();
+    EXPECT_EQ(g.lives, 2);
+    // Still the pass of the meeting: the player, sent back undrawn, has not stepped again.
+    EXPECT_EQ(sim.console.screen.read_glyph(19, game::key_column(19)), console::glyph::blank);
+    // The death reset every fright to 0 and restarted the pace, so one chaser step ran (two if
+    // the series were counted before the player step).
+    for (int i = game::first_chaser; i <= game::last_chaser; ++i) {
+        EXPECT_EQ(g.actors[i].fright, -1) << i;
+        EXPECT_EQ(sim.console.screen.read_glyph(g.actors[i].row, game::key_column(g.actors[i].col)),
+                  g.actors[i].glyph)
+            << "chaser " << i << " drawn by its turn";
+    }
+}
+
 }  // namespace
