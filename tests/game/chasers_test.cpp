@@ -197,6 +197,75 @@ TEST_F(ChaserStep, RandomTurnTakesThePerpendicularTheCoinGives) {
     }
 }
 
+// The seed whose first random sign is `s`.
+std::int16_t seed_giving(int s) {
+    for (std::int16_t seed = 0;; ++seed) {
+        console::Random peek;
+        peek.seed_random(seed);
+        if (peek.random_sign() == s) return seed;
+    }
+}
+
+// With exactly one perpendicular open and the cell behind open too, the random turn takes the
+// perpendicular, whether the coin made it the first try or the second: the step back comes last.
+TEST_F(ChaserStep, RandomTurnTriesTheSecondPerpendicularBeforeTheStepBack) {
+    struct Case {
+        int drow, dcol;            // heading
+        int open_drow, open_dcol;  // the one open perpendicular
+    };
+    const Case cases[] = {
+        {-1, 0, 0, -1}, {-1, 0, 0, 1}, {1, 0, 0, -1}, {1, 0, 0, 1},
+        {0, -1, -1, 0}, {0, -1, 1, 0}, {0, 1, -1, 0}, {0, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        for (int s : {1, -1}) {
+            SCOPED_TRACE(testing::Message() << "heading " << c.drow << "," << c.dcol << ", open "
+                                            << c.open_drow << "," << c.open_dcol << ", s " << s);
+            boxed_in();
+            open(5 + c.open_drow, 10 + c.open_dcol);
+            open(5 - c.drow, 10 - c.dcol);  // behind
+            place(1, 5, 10);                // on the chaser's own cell: no chase applies
+            place_drawn(2, 5, 10, c.drow, c.dcol);
+            g.con.random.seed_random(seed_giving(s));
+            ASSERT_EQ(game::chaser_step(g), Outcome::playing);
+            EXPECT_EQ((Cell{chaser().row, chaser().col}),
+                      (Cell{static_cast<std::int16_t>(5 + c.open_drow),
+                            static_cast<std::int16_t>(10 + c.open_dcol)}));
+            EXPECT_EQ(chaser().drow, c.open_drow);
+            EXPECT_EQ(chaser().dcol, c.open_dcol);
+        }
+    }
+}
+
+// Rows 13, 14 and 15 of the band (board columns 18 to 23) never go straight on: a chaser there
+// whose only open cell is straight ahead stays. Next to the band, the same cells let it go on.
+TEST_F(ChaserStep, PenBandRowsThirteenToFifteenTurnInsteadOfGoingOn) {
+    struct Case {
+        int row, col;
+        bool moves;
+    };
+    const Case cases[] = {
+        {13, 18, false}, {14, 18, false}, {15, 18, false}, {13, 23, false}, {14, 23, false},
+        {15, 23, false}, {13, 20, false}, {15, 21, false}, {16, 20, true},  {12, 20, true},
+        {13, 17, true},  {15, 17, true},  {13, 24, true},  {15, 24, true},
+    };
+    for (const Case& c : cases) {
+        for (int s : {1, -1}) {
+            SCOPED_TRACE(testing::Message() << "row " << c.row << " col " << c.col << ", s " << s);
+            boxed_in();
+            open(c.row - 1, c.col);
+            place(1, 20, c.col + 5);
+            place_drawn(2, c.row, c.col, -1, 0);
+            g.con.random.seed_random(seed_giving(s));
+            ASSERT_EQ(game::chaser_step(g), Outcome::playing);
+            EXPECT_EQ(chaser().row, c.moves ? c.row - 1 : c.row);
+            EXPECT_EQ(chaser().col, c.col);
+            EXPECT_EQ(chaser().drow, -1);
+            EXPECT_EQ(glyph_at(chaser().row, chaser().col), 3);
+        }
+    }
+}
+
 TEST_F(ChaserStep, LaterChasersSeeEarlierOnesAndNeverEnterThem) {
     open(5, 6);
     place(1, 5, 20);
