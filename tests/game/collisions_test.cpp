@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "game/actors.hpp"
 #include "game/chasers.hpp"
@@ -96,6 +98,45 @@ TEST_F(Meeting, FlashingChaserOnADotIsEatenAndItsDotCounted) {
     EXPECT_EQ(glyph_at(10, 5), 32);
     EXPECT_EQ(g.player().want_drow, 1);
     EXPECT_EQ(g.pace_origin, 3601);
+}
+
+// What a player sees while an eaten chaser is held: the face gone from its cell and glyph 2 in
+// FLASH_GREEN at the meeting cell, from the first write of the hold to the last, sampled at
+// every check point of the Screen.
+TEST_F(Meeting, TheEatenHoldShowsOnlyTheFlashingFaceAtTheMeetingCell) {
+    place(2, 10, 6, 0, -1, 249).colour = console::FLASH_GREEN;
+    put(10, 6, 3, console::FLASH_GREEN);
+    struct Sample {
+        console::Duration at;
+        console::ScreenCell meeting;
+        console::ScreenCell player_cell;
+    };
+    std::vector<Sample> samples;
+    screen.set_check_point([&] {
+        samples.push_back({sim.timebase.now(), screen.cell(10, game::key_column(6)),
+                           screen.cell(10, game::key_column(5))});
+    });
+    EXPECT_EQ(game::collide(g, Cell{10, 6}, 3), Outcome::playing);
+    screen.set_check_point(nullptr);
+
+    const console::ScreenCell held{2, 138};
+    std::size_t first = samples.size();
+    std::size_t last = 0;
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        if (samples[k].meeting.glyph != 2) continue;
+        first = std::min(first, k);
+        last = k;
+    }
+    ASSERT_LT(first, samples.size()) << "glyph 2 never shown at the meeting cell";
+    for (std::size_t k = first; k <= last; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(samples[k].meeting, held);
+        EXPECT_EQ(samples[k].player_cell, (console::ScreenCell{32, 7})) << "the face is removed";
+    }
+    // Shown for the whole hold: 100 writes, each lasting at least hold_write_length.
+    EXPECT_GE(samples[last].at - samples[first].at, 99 * game::hold_write_length);
+    // Afterwards the player stands on the meeting cell.
+    EXPECT_EQ(screen.cell(10, game::key_column(6)), (console::ScreenCell{1, 7}));
 }
 
 TEST_F(Meeting, EatingWithThreeLivesLeavesTheLivesField) {
