@@ -72,6 +72,34 @@ TEST_F(PlayerStep, RequestedThenCurrentThenStop) {
     EXPECT_EQ(heard(), "dot step bump");
 }
 
+// The requested pair is read once, at the start of the step: an arrow delivered at a check
+// point inside the step (here its first read-back) neither changes the direction tried nor the
+// one adopted; it counts from the next step.
+TEST_F(PlayerStep, TheRequestIsReadOnceAtTheStartOfTheStep) {
+    open(9, 5);
+    put_dot(10, 4);
+    put_dot(10, 6);
+    place_drawn(1, 10, 5, 0, 1);
+    auto& keyboard = g.con.keyboard;
+    keyboard.key_event_on(console::ArrowKey::Left);
+    keyboard.bind_key_event(console::ArrowKey::Left, [this] { game::want_left(g); });
+    game::want_up(g);
+    sim.press(console::Keystroke::key(console::key_code::left));
+
+    EXPECT_EQ(game::player_step(g), Outcome::playing);
+    EXPECT_EQ(g.player().want_dcol, -1) << "the press was delivered during the step";
+    EXPECT_EQ((game::Cell{g.player().row, g.player().col}), (game::Cell{9, 5}));
+    EXPECT_EQ(g.player().drow, -1);
+    EXPECT_EQ(g.player().dcol, 0);
+    EXPECT_EQ(glyph_at(10, 4), 249);
+
+    // The next step takes the new request.
+    open(9, 4);
+    EXPECT_EQ(game::player_step(g), Outcome::playing);
+    EXPECT_EQ((game::Cell{g.player().row, g.player().col}), (game::Cell{9, 4}));
+    EXPECT_EQ(g.player().dcol, -1);
+}
+
 TEST_F(PlayerStep, FirstStepAfterAResetTakesTheOwnCellThenStandingBumps) {
     game::init_actors(g);
     open(19, 19);
