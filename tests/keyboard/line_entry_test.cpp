@@ -77,6 +77,27 @@ TEST_F(LineEntry, AsksAgainAfterAFailedConversion) {
     for (int r = 1; r <= 10; ++r) EXPECT_EQ(row(r), expected[r - 1]) << "row " << r;
 }
 
+// The prompt, every echoed character and the blank that Backspace leaves are written in the
+// colour in force, and the entry leaves that colour as it found it.
+TEST_F(LineEntry, EchoesInTheCurrentColour) {
+    struct Case {
+        int fg, bg;
+    };
+    for (const Case c : {Case{14, 1}, Case{FLASH_GREEN, 0}, Case{0, 7}}) {
+        SCOPED_TRACE(testing::Message() << c.fg << " on " << c.bg);
+        SimConsole fresh;
+        Screen& s = fresh.console.screen;
+        s.set_colour(c.fg, c.bg);
+        fresh.type_later("12\b3 4\b\r");
+        EXPECT_EQ(fresh.console.keyboard.input_integer(), 13);
+        const std::uint8_t attr = attribute_of(c.fg, c.bg);
+        EXPECT_EQ(row_of(s, 1), "? 13");
+        for (int col = 1; col <= 6; ++col) EXPECT_EQ(s.cell(1, col).attribute, attr) << col;
+        EXPECT_EQ(s.cell(1, 7), (ScreenCell{32, 7})) << "never written";
+        EXPECT_EQ(s.current_attribute(), attr);
+    }
+}
+
 TEST_F(LineEntry, BackspaceDeletesLeftOfTheCursor) {
     // Backspace on an empty entry leaves the prompt alone.
     EXPECT_EQ(enter("\b\b12\b3\r"), 13);
