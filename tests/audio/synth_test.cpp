@@ -204,15 +204,19 @@ TEST(SynthWave, NewPitchKeepsTheLevelAndStartsAFreshHalfCycle) {
 // ---- Band-limiting and DC ----
 
 TEST(SynthSpectrum, HighToneHasNoAudibleAliases) {
-    // 7902 Hz (divisor 151, 7901.85 Hz): a plainly sampled square folds its 5th, 7th and 11th
-    // harmonics back to 8491, 7313 and 9080 Hz at -14 to -21 dB. The band-limited wave must not.
+    // 7902 Hz (divisor floor(1193180 / 7902) = 150, 7954.53 Hz): a plainly sampled square of
+    // that divisor folds its 5th, 7th and 11th harmonics back to 8227, 7682 and 8500 Hz at -14
+    // to -21 dB. The band-limited wave must not.
     constexpr int rate = 48000;
-    const double f = static_cast<double>(timer_hz) / Synth::divisor(7902);
+    const std::uint32_t d = Synth::divisor(7902);
+    ASSERT_EQ(d, 150u);
+    const double f = static_cast<double>(timer_hz) / d;
     const Rendered run = render(steady(7902), rate, rate * 2);
+    // The comparison: the same divisor and duty, sampled without band-limiting.
     std::vector<float> naive(run.out.size());
     for (std::size_t i = 0; i < naive.size(); ++i) {
         const auto clocks = static_cast<std::uint64_t>(i) * timer_hz / rate;
-        naive[i] = clocks % 151 < 76 ? A : -A;
+        naive[i] = clocks % d < (d + 1) / 2 ? A : -A;
     }
     const std::size_t from = rate / 2, count = rate;
     const double fund = amplitude_at(run.out, from, count, f, rate);
