@@ -81,8 +81,8 @@ TEST_F(PlayerStep, TheRequestIsReadOnceAtTheStartOfTheStep) {
     put_dot(10, 6);
     place_drawn(1, 10, 5, 0, 1);
     auto& keyboard = g.con.keyboard;
-    keyboard.key_event_on(console::ArrowKey::Left);
-    keyboard.bind_key_event(console::ArrowKey::Left, [this] { game::want_left(g); });
+    keyboard.key_event_on(console::ArrowKey::left);
+    keyboard.bind_key_event(console::ArrowKey::left, [this] { game::want_left(g); });
     game::want_up(g);
     sim.press(console::Keystroke::key(console::key_code::left));
 

@@ -189,8 +189,8 @@ TEST_F(MusicTest, AStoredTextReferenceIsTakenAsItStands) {
     const std::string ref = sound.text_reference(notes);
     play("mbmlt255l64");
     ASSERT_EQ(play("x" + ref), (Entries{note(8, 1047)}));
-    EXPECT_EQ(error_of("x " + ref), kTypeMismatch);
-    EXPECT_EQ(error_of("x;" + ref), kTypeMismatch);
+    EXPECT_EQ(error_of("x " + ref), type_mismatch_message);
+    EXPECT_EQ(error_of("x;" + ref), type_mismatch_message);
 
     while (sound.store_text("") < 'A' - 1) {
     }

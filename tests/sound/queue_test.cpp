@@ -222,12 +222,12 @@ TEST_F(QueueTest, PendingBreakSilencesAndEndsTheProgramAtTheNextEntry) {
 TEST_F(QueueTest, PendingBreakEndsTheProgramBeforeAForegroundEntryOnAnIdleVoice) {
     ASSERT_TRUE(sound.voice().idle());
     sim.console.keyboard.request_break();
-    EXPECT_EQ(ending_of([&] { sound.play_music("t120l4c"); }), kBreakMessage);
+    EXPECT_EQ(ending_of([&] { sound.play_music("t120l4c"); }), break_message);
     EXPECT_TRUE(queued.empty());
     EXPECT_TRUE(sound.voice().idle());
 
     sim.console.keyboard.request_break();
-    EXPECT_EQ(ending_of([&] { sound.tone(150, 0.1); }), kBreakMessage);
+    EXPECT_EQ(ending_of([&] { sound.tone(150, 0.1); }), break_message);
     EXPECT_TRUE(queued.empty());
     EXPECT_EQ(sim.timebase.now(), Duration::zero());
 }
