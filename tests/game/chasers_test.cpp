@@ -414,7 +414,8 @@ TEST(ChasersOnThePlayfield, StayOnOpenCellsAndLeaveThePenByTheGate) {
             for (int i = 2; i <= 5; ++i) {
                 const Actor& a = g.actors[i];
                 const Actor& p = prev[i];
-                const char legend = game::maze_rows[a.row - 2][game::key_column(a.col) - 1];
+                const char legend =
+                    game::maze_rows[a.row - game::first_maze_row][game::key_column(a.col) - 1];
                 ASSERT_TRUE(legend == '.' || legend == '*' || legend == ' ')
                     << "chaser " << i << " at " << a.row << "," << a.col;
                 ASSERT_EQ(std::abs(a.row - p.row) + std::abs(a.col - p.col) <= 1, true);
