@@ -46,7 +46,9 @@ first_release=$(grep -o '<release version="[^"]*"' "$meta" | head -n 1)
 [[ $first_release == "<release version=\"$VERSION\"" ]] ||
     fail "the metadata's newest release is $first_release, not $VERSION"
 
-# The changelog's first entry is this version.
+# The project's version in CMake is the program's; the changelog's first entry is this version.
+cmake_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
+[[ $cmake_version == "$VERSION" ]] || fail "CMake's project version is $cmake_version, --version says $VERSION"
 first_entry=$(grep -m 1 '^## ' "$prefix/share/doc/dotvore/CHANGELOG.md")
 [[ $first_entry == "## $VERSION "* ]] || fail "CHANGELOG.md's first entry is \"$first_entry\", not $VERSION"
 
