@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "game/actors.hpp"
 #include "game/flow.hpp"
 #include "game/player.hpp"
@@ -122,6 +124,80 @@ TEST_F(MainLoopPass, APlayerWhoWalksIntoAChaserStillLeavesTheSeriesToRun) {
         EXPECT_EQ(sim.console.screen.read_glyph(g.actors[i].row, game::key_column(g.actors[i].col)),
                   g.actors[i].glyph)
             << "chaser " << i << " drawn by its turn";
+    }
+}
+
+// A step that returns won or lost ends the game at once: the main loop returns it in the same
+// pass, running no further step of the pass (no chaser step after the player step, no further
+// chaser step of the series).
+TEST(MainLoopEnd, AWonOrLostStepEndsTheGameInItsPass) {
+    enum class Who { player_walks_in, chaser_catches };
+    struct Case {
+        const char* what;
+        Who who;
+        int lives, dots_left;
+        int heart_colour;
+        Outcome outcome;
+        std::array<int, 4> fright;  // of chasers 2 to 5 afterwards, from 50
+    };
+    const Case cases[] = {
+        // The player eats the last dot: the eaten chaser's dot is the last one.
+        {"player eats a flashing chaser on the last dot",
+         Who::player_walks_in,
+         3,
+         1,
+         console::FLASH_GREEN,
+         Outcome::won,
+         {49, 49, 49, 49}},
+        {"player walks into a grey chaser with its last life",
+         Who::player_walks_in,
+         1,
+         400,
+         console::GREY,
+         Outcome::lost,
+         {50, 50, 50, 50}},
+        {"a flashing chaser on the last dot catches the player",
+         Who::chaser_catches,
+         3,
+         1,
+         console::FLASH_GREEN,
+         Outcome::won,
+         {48, 49, 49, 49}},
+        {"a grey chaser takes the player's last life",
+         Who::chaser_catches,
+         1,
+         400,
+         console::GREY,
+         Outcome::lost,
+         {49, 50, 50, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        console::SimConsole sim({10, 30, 0, 0});
+        game::Game g(sim.console);
+        game::new_game(g);
+        ASSERT_EQ(game::player_step(g), Outcome::playing);  // the player drawn at its start
+        g.lives = static_cast<std::int16_t>(c.lives);
+        g.dots_left = static_cast<std::int16_t>(c.dots_left);
+        for (int i = game::first_chaser; i <= game::last_chaser; ++i) g.actors[i].fright = 50;
+        // The heart right of the player on a dot, heading left at it.
+        auto& heart = g.actors[game::first_chaser];
+        heart.row = 19;
+        heart.col = 20;
+        heart.under = console::glyph::dot;
+        heart.drow = 0;
+        heart.dcol = -1;
+        heart.colour = static_cast<std::int16_t>(c.heart_colour);
+        game::draw_actor(g, game::first_chaser, {19, 20});
+        if (c.who == Who::player_walks_in) game::want_right(g);
+        // Three chaser steps a pass, unless the game ends first.
+        g.pace_origin = static_cast<std::int16_t>(sim.console.clock.clock_reading() - 361);
+        Outcome o = Outcome::playing;
+        EXPECT_NO_THROW(o = game::main_loop(g, [] { throw PassOver{}; }))
+            << "the pass went on to its end";
+        EXPECT_EQ(o, c.outcome);
+        for (int i = game::first_chaser; i <= game::last_chaser; ++i)
+            EXPECT_EQ(g.actors[i].fright, c.fright[i - game::first_chaser]) << "chaser " << i;
     }
 }
 
