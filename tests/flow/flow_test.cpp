@@ -189,6 +189,81 @@ TEST(WholeGame, AScreenReadingPlayerEatsEveryDotAndWins) {
     EXPECT_LE(asked_at - won_at, 15s + 10ms);
 }
 
+// A won game, reached without luck: the test shuts the chasers in the pen (a wall across the
+// gate) and keeps the player's corridor on row 19 full of dots, while the player runs back and
+// forth along it. After the 468th dot the count shows 0 and the win message FLASH_GREEN; it
+// holds 15 s, and the question follows.
+TEST(WholeGame, AWonGameShowsTheWinMessageForFifteenSecondsBeforeTheQuestion) {
+    GameRun run({10, 0, 0, 0}, 5ms, 1h);
+    type_speed(run, "1000");
+    auto& s = run.screen();
+    bool shut_in = false;
+    int dots_laid = 0;
+    int heading = 0;
+    console::Duration won_at{-1};
+    console::Duration asked_at{-1};
+    console::ScreenCell win_cell{};
+    int dots_at_win = -1;
+    int fewest_lives = 3;
+    // Writes one glyph as the game would between its drawings, leaving cursor and colour as found.
+    auto lay = [&](int row, int col, std::uint8_t glyph) {
+        const int r = s.cursor_row(), c = s.cursor_col();
+        s.move_cursor(row, game::key_column(col));
+        s.write_text(console::glyphs(glyph));
+        s.move_cursor(r, c);
+    };
+    run.watch = [&] {
+        if (question_shown(s)) {
+            if (asked_at.count() < 0) {
+                asked_at = run.now();
+                run.sim.type("n");
+            }
+            return;
+        }
+        if (shows(s, 25, 10, win_message)) {
+            if (won_at.count() < 0) {
+                won_at = run.now();
+                win_cell = s.cell(25, 10);
+                dots_at_win = dots_shown(s);
+            }
+            return;
+        }
+        if (dots_shown(s) < 0 || s.current_attribute() != 7) return;
+        fewest_lives = std::min(fewest_lives, lives_shown(s));
+        if (!shut_in) {
+            lay(12, 19, 205);
+            lay(12, 20, 205);
+            shut_in = true;
+        }
+        const auto at = ScreenPlayer::find_player(s);
+        if (!at) return;
+        for (int col = 3; col <= 36; ++col) {  // the corridor between the walls at 2 and 37
+            if (col != at->col &&
+                s.cell(19, game::key_column(col)).glyph == console::glyph::blank) {
+                lay(19, col, console::glyph::dot);
+                ++dots_laid;
+            }
+        }
+        if (heading <= 0 && (heading == 0 || at->col <= 3)) {
+            run.sim.press(Keystroke::key(console::key_code::right));
+            heading = 1;
+        } else if (heading > 0 && at->col >= 36) {
+            run.sim.press(Keystroke::key(console::key_code::left));
+            heading = -1;
+        }
+    };
+    EXPECT_EQ(run.run(), game::farewell);
+    ASSERT_TRUE(shut_in);
+    EXPECT_GT(dots_laid, 0);
+    ASSERT_GE(won_at.count(), 0) << "no win";
+    EXPECT_EQ(win_cell, (console::ScreenCell{'Y', 138}));
+    EXPECT_EQ(dots_at_win, 0);
+    EXPECT_EQ(fewest_lives, 3) << "no chaser met the player";
+    ASSERT_GE(asked_at.count(), 0);
+    EXPECT_GE(asked_at - won_at, 15s);
+    EXPECT_LE(asked_at - won_at, 15s + 10ms);
+}
+
 TEST(ChaserSeries, StepsPerPassFollowTheElapsedReading) {
     struct Case {
         int elapsed;
