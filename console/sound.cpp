@@ -88,24 +88,44 @@ void Sound::check_break() {
 }
 
 template <typename Blocked>
-void Sound::wait_while(Blocked blocked) {
+void Sound::wait_while(Blocked blocked, std::uint64_t lead) {
     if (!blocked()) return;
     for (;;) {
         keyboard_.deliver_key_event();
         check_break();
         if (!blocked()) return;
-        // Sleep until the sounding entry ends (when the voice frees a place), at least one
-        // fast tick, and never so long that a break request goes unseen.
-        const std::uint32_t left = std::max<std::uint32_t>(view().left, 1);
+        // Sleep until the sounding entry ends (when the voice frees a place), or in foreground
+        // until only the lead is left, at least one fast tick, and never so long that a break
+        // request goes unseen.
+        const std::uint64_t to_go =
+            lead == 0 ? view().left : ticks_ahead() - std::min(ticks_ahead(), lead);
+        const std::uint64_t left = std::max<std::uint64_t>(to_go, 1);
         const Duration now = timebase_.now();
         const Duration deadline = time_of_fast_tick(fast_ticks_at(now) + left);
         timebase_.wait_until(std::min(deadline, now + longest_wait));
     }
 }
 
+std::uint64_t Sound::ticks_ahead() const {
+    const std::uint64_t pos = position_.load(std::memory_order_acquire);
+    const std::uint64_t head = pos >> elapsed_bits;
+    const std::uint64_t tail = tail_.load(std::memory_order_acquire);
+    if (head == tail) return 0;
+    std::uint64_t ahead = 0;
+    for (std::uint64_t i = head; i != tail; ++i)
+        ahead += unpack(slots_[i & ring_mask].load(std::memory_order_relaxed)).duration;
+    // The voice may have moved on meanwhile; what it sounded of the head entry, read with it,
+    // is at most its duration.
+    return ahead - std::min<std::uint64_t>(pos & 0xffff, ahead);
+}
+
 void Sound::enqueue(ToneEntry entry) {
-    // Foreground: every entry waits until the one before it has finished.
-    if (!background_) wait_while([this] { return view().count != 0; });
+    // Foreground: every entry waits until the one before it has finished, less the lead the
+    // output needs to take it without a gap.
+    if (!background_) {
+        const std::uint64_t lead = foreground_lead_.load(std::memory_order_relaxed);
+        wait_while([this, lead] { return ticks_ahead() > lead; }, lead);
+    }
     check_break();
     // Background: up to queue_capacity entries wait behind the sounding one.
     if (background_) wait_while([this] { return view().count > queue_capacity; });

@@ -66,6 +66,13 @@ class Sound {
     std::size_t waiting() const;
     // Sees every entry as it is queued (tests).
     void set_tap(std::function<void(const ToneEntry&)> tap) { tap_ = std::move(tap); }
+    // How many fast ticks ahead of the voice a foreground entry may be queued: 0 (the default)
+    // queues it when the entry before it has finished. An output that renders the voice in
+    // blocks sets one block and a little more, so that each entry is in the queue before the
+    // block in which the one before it ends: foreground entries then join without a gap.
+    void set_foreground_lead(std::uint32_t ticks) {
+        foreground_lead_.store(ticks, std::memory_order_relaxed);
+    }
     // Told after every entry is published, on the producer's thread: an output that sleeps
     // while the voice is idle wakes on it. Set while no entry is being queued.
     void set_queued_hook(std::function<void()> hook) { queued_hook_ = std::move(hook); }
@@ -77,6 +84,7 @@ class Sound {
     Voice voice_{*this};
     std::function<void(const ToneEntry&)> tap_;
     std::function<void()> queued_hook_;
+    std::atomic<std::uint32_t> foreground_lead_{0};
 
     // --- The music state: changed only by music strings, kept from one text to the next. ---
     enum class Articulation { normal, legato, staccato };
@@ -106,8 +114,10 @@ class Sound {
     void enqueue(ToneEntry entry);
     // Waits (sleeping, never spinning) while `blocked()` holds, delivering key events and
     // ending the program on a break request.
+    // Fast ticks the voice has still to sound of what is queued.
+    std::uint64_t ticks_ahead() const;
     template <typename Blocked>
-    void wait_while(Blocked blocked);
+    void wait_while(Blocked blocked, std::uint64_t lead = 0);
     void check_break();
 
     // --- Music strings. ---

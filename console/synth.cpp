@@ -61,8 +61,9 @@ const StepTable& step_table() {
 
 }  // namespace
 
-Synth::Synth(std::function<std::uint16_t()> next_tick, int rate)
+Synth::Synth(std::function<std::uint16_t()> next_tick, int rate, std::function<bool()> idle)
     : next_tick_(std::move(next_tick)),
+      idle_(std::move(idle)),
       rate_(static_cast<std::uint64_t>(std::max(rate, 1))),
       ring_(ring_size, 0.0),
       leak_(std::exp(-2 * std::numbers::pi * dc_corner_hz / static_cast<double>(rate_))) {
@@ -112,8 +113,18 @@ void Synth::add_edge(std::uint64_t clock, int new_level) {
 void Synth::advance_to(std::uint64_t limit) {
     while (clock_ < limit) {
         if (clock_ == tick_end_) {
+            const bool was_idle = idle_ && idle_();
             const std::uint16_t pitch = next_tick_();
             ++ticks_taken_;
+            if (!was_idle || pitch != 0) {
+                idle_run_ = false;
+            } else if (!idle_run_) {
+                idle_run_ = true;
+                idle_start_ = clock_;
+                saved_level_ = level_;
+                saved_divisor_ = divisor_;
+                saved_next_edge_ = next_edge_;
+            }
             tick_end_ += clocks_per_fast_tick;
             start_pitch(pitch);
         }
@@ -129,6 +140,21 @@ void Synth::advance_to(std::uint64_t limit) {
     }
 }
 
+void Synth::restart_after_idle() {
+    idle_run_ = false;
+    const std::uint64_t next = clock_of_sample(pos_);
+    if (idle_start_ >= next) {
+        // The last entry's end has not been rendered yet: the new one follows it as if it had
+        // been waiting, the fall to silence taken back and the wave running on.
+        if (level_ != saved_level_) add_edge(idle_start_, saved_level_);
+        divisor_ = saved_divisor_;
+        next_edge_ = saved_next_edge_;
+        clock_ = tick_end_ = idle_start_;
+        return;
+    }
+    clock_ = tick_end_ = next;
+}
+
 void Synth::render(float* out, std::size_t frames) {
     std::size_t done = 0;
     while (done < frames) {
@@ -141,6 +167,7 @@ void Synth::render(float* out, std::size_t frames) {
             ramping_ = true;
             ramp_left_ = ramp_length_;
         }
+        if (idle_run_ && !idle_()) restart_after_idle();
         const std::size_t n = std::min(chunk, frames - done);
         // Every edge up to kernel_half samples past this chunk reaches into it.
         const std::uint64_t horizon = (pos_ + n + kernel_half) * timer_hz;

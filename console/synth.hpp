@@ -26,8 +26,11 @@ class Synth {
     static constexpr int ramp_ms = 3;
 
     // `next_tick` is asked for one fast tick at a time (the pitch sounding during it, 0 for
-    // silence); `rate` is the sample rate in Hz.
-    Synth(std::function<std::uint16_t()> next_tick, int rate);
+    // silence); `rate` is the sample rate in Hz. Given `idle` (true while the voice has nothing
+    // to sound), an entry that arrives after the voice fell idle starts at the first sample not
+    // yet rendered, not behind the silent ticks already taken ahead; and while the last entry's
+    // end is only taken ahead, not rendered, exactly where that entry ended.
+    Synth(std::function<std::uint16_t()> next_tick, int rate, std::function<bool()> idle = {});
 
     // Fills `out` with the next `frames` samples, asking for the ticks they need.
     void render(float* out, std::size_t frames);
@@ -59,9 +62,16 @@ class Synth {
     // Generates every tick and edge that begins before clock `limit`.
     void advance_to(std::uint64_t limit);
     void start_pitch(std::uint16_t pitch);
+    // An entry came while the ticks taken ahead were idle ones: they are taken back.
+    void restart_after_idle();
+    // The first timer clock at or after the start of sample `sample`.
+    std::uint64_t clock_of_sample(std::uint64_t sample) const {
+        return (sample * timer_hz + rate_ - 1) / rate_;
+    }
     void add_edge(std::uint64_t clock, int new_level);
 
     std::function<std::uint16_t()> next_tick_;
+    std::function<bool()> idle_;
     std::uint64_t rate_;
 
     std::uint64_t pos_ = 0;          // next sample to emit
@@ -71,6 +81,14 @@ class Synth {
     std::uint32_t divisor_ = 0;      // of the sounding pitch; 0 while silent
     int level_ = 0;                  // +1 high, -1 low, 0 silent
     std::uint64_t next_edge_ = 0;    // clock of the next edge while sounding
+
+    // Since the voice fell idle, every tick taken found it so: from clock idle_start_, where the
+    // wave was as the saved fields say.
+    bool idle_run_ = false;
+    std::uint64_t idle_start_ = 0;
+    int saved_level_ = 0;
+    std::uint32_t saved_divisor_ = 0;
+    std::uint64_t saved_next_edge_ = 0;
 
     std::vector<double> ring_;  // band-limited steps, as differences, by sample
     double integrator_ = 0;     // leaky: integrates the steps and blocks DC in one

@@ -67,8 +67,9 @@ AudioOutput::AudioOutput(std::function<std::uint16_t()> next_tick, std::function
     if (!options.mute) device = open_device(true, why);
     if (device) rate_ = device->rate();
     const std::size_t block = device ? device->block() : requested_frames;
+    block_ = block;
 
-    synth_ = std::make_unique<Synth>(next_tick_, rate_);
+    synth_ = std::make_unique<Synth>(next_tick_, rate_, idle_);
     if (recorder_) recorder_->start(rate_);
     // A recording needs every block, silent or not, so a recording sink never naps.
     SilentSink::Idle sink_idle;
@@ -95,7 +96,10 @@ AudioOutput::AudioOutput(std::function<std::uint16_t()> next_tick, std::function
 }
 
 AudioOutput::~AudioOutput() {
-    if (sound_ != nullptr) sound_->set_queued_hook({});
+    if (sound_ != nullptr) {
+        sound_->set_queued_hook({});
+        sound_->set_foreground_lead(0);
+    }
     shutdown();
 }
 
@@ -346,6 +350,14 @@ void AudioOutput::shutdown() {
     if (driver_) driver_->reset();
     sink_->halt();
     if (recorder_) recorder_->finish();
+}
+
+std::uint32_t AudioOutput::foreground_lead() const {
+    const std::uint64_t clocks = block_ * std::uint64_t{timer_hz};
+    const std::uint64_t per_tick =
+        std::uint64_t{clocks_per_fast_tick} * static_cast<unsigned>(rate_);
+    const auto block_ticks = static_cast<std::uint32_t>((clocks + per_tick - 1) / per_tick);
+    return 2 * block_ticks + 2;  // and the synthesiser's look-ahead, under a tick
 }
 
 std::string AudioOutput::recording_problem() const {

@@ -107,6 +107,10 @@ class AudioOutput {
     // Blocks of the voice the device has played (not the silence of a hand-over).
     std::uint64_t device_blocks() const { return device_blocks_.load(std::memory_order_relaxed); }
     int rate() const { return rate_; }
+    // Fast ticks a foreground entry must be queued ahead of the voice for the output to take it
+    // without a gap: the voice is rendered a block at a time, and the producer may wake a block
+    // late.
+    std::uint32_t foreground_lead() const;
     // After shutdown: what went wrong with the recording, if anything ("" when all is well).
     std::string recording_problem() const;
 
@@ -136,6 +140,7 @@ class AudioOutput {
     AudioOptions options_;
     std::shared_ptr<Driver> driver_;
     int rate_ = requested_rate;
+    std::size_t block_ = requested_frames;
 
     std::unique_ptr<Synth> synth_;
     std::unique_ptr<Recorder> recorder_;

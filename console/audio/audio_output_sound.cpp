@@ -8,6 +8,7 @@ AudioOutput::AudioOutput(Sound& sound, const AudioOptions& options)
     : AudioOutput([&sound] { return sound.voice().tick(); }, [&sound] { sound.stop_sound(); },
                   options, [&sound] { return sound.voice().idle(); }) {
     sound_ = &sound;
+    sound.set_foreground_lead(foreground_lead());
     sound.set_queued_hook([this] { notify_queued(); });
 }
 

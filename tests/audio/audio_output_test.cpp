@@ -313,7 +313,7 @@ TEST(AudioOutputDevice, AnIdleDeviceClosesAndAQueuedEntryOpensItAgain) {
     sound.tone(1000, 1);  // 32 fast ticks, about 55 ms
     EXPECT_TRUE(eventually([&] { return sound.voice().idle(); })) << "the tone was not played";
     EXPECT_EQ(driver->opens.load(), 2);
-    EXPECT_GT(out.device_blocks(), blocks + 5) << "the tone was not played by the device";
+    EXPECT_GE(out.device_blocks(), blocks + 5) << "the tone was not played by the device";
     EXPECT_TRUE(eventually([&] { return out.napping() && driver->open_devices.load() == 0; }));
 }
 

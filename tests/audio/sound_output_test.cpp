@@ -25,7 +25,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::vector<float> record(const std::string& music) {
+// Plays `music` through a muted, recording output, `lead` after the output started, and gives
+// back the recording from its first block on.
+std::vector<float> record(const std::string& music, std::chrono::microseconds lead = {}) {
     std::string dir = (fs::temp_directory_path() / "dotvore-sound-XXXXXX").string();
     if (!mkdtemp(dir.data())) throw std::runtime_error("mkdtemp failed");
     const std::string path = dir + "/music.wav";
@@ -35,6 +37,7 @@ std::vector<float> record(const std::string& music) {
         console::Keyboard keyboard(screen, time);
         console::Sound sound(keyboard, time);
         console::audio::AudioOutput out(sound, {true, path});
+        std::this_thread::sleep_for(lead);
         sound.play_music(music);
         const auto give_up = std::chrono::steady_clock::now() + 20s;
         while (!sound.voice().idle() && std::chrono::steady_clock::now() < give_up)
@@ -73,6 +76,23 @@ Burst find_burst(const std::vector<float>& x) {
 
 constexpr double samples_per_tick = 2048.0 * 48000 / console::timer_hz;
 
+// Where each note rises out of silence: a stretch of 100 samples or more below half the level
+// (a rest; no wave of the notes here has a half-period that long) ends a note.
+std::vector<double> onsets(const std::vector<float>& x) {
+    const float half = console::Synth::level / 2;
+    std::vector<double> at;
+    std::size_t last_loud = 0;
+    for (std::size_t i = 1; i < x.size(); ++i) {
+        if (std::abs(x[i]) < half) continue;
+        if (at.empty() || i - last_loud >= 100) {
+            const float a = std::abs(x[i - 1]), c = std::abs(x[i]);
+            at.push_back(i - 1 + (half - a) / (c - a));
+        }
+        last_loud = i;
+    }
+    return at;
+}
+
 TEST(SoundThroughOutput, NoteLastsItsSoundingTicksExactly) {
     // Tempo 255, a sixty-fourth: 8 fast ticks, 7 sounding and 1 of rest.
     const auto x = record("MB T255 L64 O4 C");
@@ -95,6 +115,49 @@ TEST(SoundThroughOutput, SamePitchEntriesJoinWithoutPhaseBreak) {
     ASSERT_GT(rises.size(), 25u);
     for (std::size_t i = 1; i < rises.size(); ++i)
         EXPECT_NEAR(rises[i] - rises[i - 1], period, 0.1) << i;
+}
+
+// Foreground notes follow each other at their tempo on real output too: each entry starts at
+// the tick where the one before it ended, whatever block of the output that falls in, so a
+// melody neither gaps nor slows down.
+TEST(SoundThroughOutput, ForegroundNotesJoinAcrossBlocksAndKeepTheTempo) {
+    // Tempo 255, sixteenths: 34 fast ticks a note, 29 sounding and 4 of rest in normal
+    // articulation (one tick less than the note), all 34 sounding in legato.
+    struct Case {
+        const char* music;
+        std::size_t notes;    // separately heard onsets
+        double step_ticks;    // from one onset to the next
+        double length_ticks;  // from the first onset to the end of the last note
+    };
+    for (const Case c : {Case{"T255 L16 O4 CDEFGAB O5 C", 8, 33, 7 * 33 + 29},
+                         Case{"T255 L16 O4 ML CDEFGAB O5 C", 1, 0, 8 * 34}}) {
+        SCOPED_TRACE(c.music);
+        const auto x = record(c.music);
+        const Burst b = find_burst(x);
+        ASSERT_GE(b.start, 0);
+        EXPECT_NEAR(b.end - b.start, c.length_ticks * samples_per_tick, 1.0);
+        const std::vector<double> at = onsets(x);
+        ASSERT_EQ(at.size(), c.notes);
+        for (std::size_t k = 1; k < at.size(); ++k)
+            EXPECT_NEAR(at[k] - at[0], static_cast<double>(k) * c.step_ticks * samples_per_tick,
+                        1.0)
+                << "note " << k;
+    }
+}
+
+// An entry queued on an idle voice starts with the first sample the output takes after it,
+// not behind the silent ticks already rendered ahead: in the recording, at the very start of a
+// block (the muted output renders blocks of 512 from the recording's first sample).
+TEST(SoundThroughOutput, AnEntryOnAnIdleVoiceStartsAtTheNextBlock) {
+    for (const auto lead : {50ms, 53ms, 57ms}) {  // queued at different points of a block
+        SCOPED_TRACE(lead.count());
+        const auto x = record("MB T255 L16 O4 C", lead);
+        const Burst b = find_burst(x);
+        ASSERT_GE(b.start, 0);
+        const double into_block = std::fmod(b.start + 2, 512.0) - 2;
+        EXPECT_GE(into_block, -1.0);
+        EXPECT_LE(into_block, 1.0) << "the entry started " << into_block << " samples into a block";
+    }
 }
 
 }  // namespace
