@@ -7,13 +7,14 @@ WERROR  := $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?=
 
 .PHONY: play test build deps bench clean test-asan test-tsan fuzz fuzz-smoke fuzz-build \
-        install uninstall deb
+        install uninstall deb web web-test web-serve
 
 play: build
 	./$(BUILD)/dotvore $(ARGS)
 
-test: build
+test: build web
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
 
 build: deps
 	cmake --preset default -B $(BUILD) $(CMAKE_FLAGS) -DDOTVORE_WERROR=$(WERROR) >/dev/null
@@ -26,7 +27,25 @@ bench: build
 	./$(BUILD)/bench/dotvore_bench
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD)
+
+# The web page, $(WEB_BUILD)/dotvore.html, and the unit tests built for node, with Debian's
+# emscripten (whose compiler finds its JavaScript modules only through NODE_PATH).
+WEB_BUILD ?= build-web
+WEB_ENV   := NODE_PATH=/usr/share/nodejs
+WEB_PORT  ?= 8016
+
+web: deps
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DDOTVORE_WERROR=$(WERROR) -DDOTVORE_NATIVE_TESTS=$(abspath $(BUILD))/tests >/dev/null
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-test: web
+	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
+
+# Serves the page at http://127.0.0.1:$(WEB_PORT)/dotvore.html until interrupted.
+web-serve: web
+	cd $(WEB_BUILD) && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
 # Installing: the game as $(PREFIX)/games/dotvore with its manual page, desktop entry, icons and
 # documents; DESTDIR stages the files under another root. uninstall removes the same files.

@@ -43,6 +43,9 @@ class Timebase {
     void wait_for(Duration d) { wait_until(now() + d); }
 };
 
+// The machine's local time of day, with hundredths, from one reading of the clock.
+TimeOfDay local_time_of_day();
+
 class RealTimebase final : public Timebase {
   public:
     Duration now() override;

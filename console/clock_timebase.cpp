@@ -40,6 +40,10 @@ Duration RealTimebase::now() {
 }
 
 TimeOfDay RealTimebase::time_of_day() {
+    return local_time_of_day();
+}
+
+TimeOfDay local_time_of_day() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     std::tm local{};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "tests/support/threads.hpp"
 
 namespace console {
 namespace {
@@ -245,6 +246,7 @@ TEST(Wakeups, EveryPressAndBreakCutsTheNextWaitShort) {
 }
 
 TEST(KeyboardThreads, PressesFromAnotherThreadReachTheWaitingEntryAndTheHandlers) {
+    SKIP_WITHOUT_THREADS();
     // The terminal thread sorts keys while the game thread waits in the entry and then runs
     // check points; run under ThreadSanitizer this shows the sharing is sound.
     RealTimebase timebase;

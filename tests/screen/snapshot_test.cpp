@@ -11,6 +11,7 @@
 
 #include "console/screen.hpp"
 #include "screen_fixture.hpp"
+#include "tests/support/threads.hpp"
 
 namespace console {
 namespace {
@@ -72,6 +73,7 @@ TEST(ScreenSnapshot, CopiesCellsCursorAndCursorVisibility) {
 // (no torn frame), a cursor that belongs to it, and two snapshots with the same generation must
 // be the same frame.
 TEST(ScreenSnapshot, NoTornFramesWhileAnotherThreadWrites) {
+    SKIP_WITHOUT_THREADS();
     Screen s;
     constexpr int frames = 3000;
     std::atomic<bool> done{false};

@@ -85,9 +85,17 @@ class Soak {
     console::ScreenSnapshot drawn_;
 };
 
+// The number of games: DOTVORE_SOAK_GAMES=N, or the argument --soak-games=N where the program
+// does not see the environment (under node).
+int game_count() {
+    for (const std::string& arg : testing::internal::GetArgvs())
+        if (arg.rfind("--soak-games=", 0) == 0) return std::atoi(arg.c_str() + 13);
+    if (const char* env = std::getenv("DOTVORE_SOAK_GAMES")) return std::atoi(env);
+    return games;
+}
+
 TEST(Soak, AThousandGamesKeepTheScreenAndTheBookkeepingInStep) {
-    int count = games;
-    if (const char* env = std::getenv("DOTVORE_SOAK_GAMES")) count = std::atoi(env);
+    const int count = game_count();
     console::SimConsole sim;
     game::Game g(sim.console);
     g.speed = 0;  // the sound paces the game, as at the fastest setting

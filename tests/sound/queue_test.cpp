@@ -14,6 +14,7 @@
 #include "console/program_end.hpp"
 #include "tests/sound/print.hpp"
 #include "tests/support/screen_text.hpp"
+#include "tests/support/threads.hpp"
 
 namespace console {
 namespace {
@@ -300,6 +301,7 @@ TEST_F(QueueTest, KeyEventsAreDeliveredWhileAProducerWaits) {
 }
 
 TEST(QueueThreads, StopSoundFromAnotherThreadWhileThePlayerQueuesAndTheVoicePlays) {
+    SKIP_WITHOUT_THREADS();
     RealTimebase timebase;
     Screen screen;
     Keyboard keyboard(screen, timebase);

@@ -119,10 +119,10 @@ void ScreenPlayer::press(ArrowKey key) {
 void ScreenPlayer::look() {
     if (style_ == Style::random) {
         if (sim_.timebase.now() < next_random_press_) return;
-        std::uniform_int_distribution<int> pick(0, 3);
-        std::uniform_int_distribution<int> gap_ms(50, 1500);
-        press(static_cast<ArrowKey>(pick(rng_)));
-        next_random_press_ = sim_.timebase.now() + std::chrono::milliseconds(gap_ms(rng_));
+        // Straight from the engine, whose numbers the standard fixes (the distributions differ
+        // from one standard library to the next): the same games natively and under node.
+        press(static_cast<ArrowKey>(rng_() % 4));
+        next_random_press_ = sim_.timebase.now() + std::chrono::milliseconds(50 + rng_() % 1451);
         return;
     }
     // Nothing has changed since the last look: nothing new to decide.

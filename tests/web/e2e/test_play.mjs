@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Play on the page: the intro, then the playfield of the map cell for cell, glyph and colour
+// (read back from the page's Screen); the arrows move the face and the dot count falls; Ctrl-C
+// in play gives *Break*.
+import { openPage, waitForScreen, shows, fail, rowText, playfieldPicture, state } from './lib.mjs';
+
+const { page, errors } = await openPage(process.argv[2]);
+await waitForScreen(page, (s) => shows(s, 1, 1, 'How fast (0-30000)? '), 'the question');
+await page.keyboard.type('10000');
+await page.keyboard.press('Enter');
+
+// The intro: the face and the four suits cross the middle row of an otherwise blank Screen.
+const actorsOnRow = (s, r) => s.rows[r - 1].filter((c) => c.glyph >= 1 && c.glyph <= 6).length;
+await waitForScreen(page, (s) => s.rows.some((_, r) => actorsOnRow(s, r + 1) >= 3) && !shows(s, 25, 1, 'dots'),
+                    'the intro');
+
+// The playfield, as soon as it is drawn. Where play has begun a cell may show an actor on a key
+// column instead of a dot or a blank, or a blank where a dot was eaten.
+const picture = playfieldPicture();
+const s = await waitForScreen(page, (s) => /^dots \d+/.test(rowText(s, 25)), 'the playfield', 20000);
+const actor = (g) => g >= 1 && g <= 6;
+let compared = 0;
+for (let r = 0; r < 24; ++r) {
+  for (let c = 0; c < 80; ++c) {
+    const want = picture[r][c], got = s.rows[r][c];
+    compared++;
+    if (got.glyph === want.glyph && got.attribute === want.attribute) continue;
+    if (actor(got.glyph) && (want.glyph === 249 || want.glyph === 32) && c % 2 === 0) continue;
+    if (want.glyph === 249 && got.glyph === 32 && got.attribute === 7) continue;
+    fail(`row ${r + 1} column ${c + 1} shows glyph ${got.glyph} in ${got.attribute}, the map has ${want.glyph} in ${want.attribute}`);
+  }
+}
+if (compared !== 24 * 80) fail(`compared ${compared} cells`);
+const lives = s.rows[24].slice(14, 17).filter((c) => c.glyph === 1).length;
+if (lives !== 3) fail(`row 25 shows ${lives} lives: "${rowText(s, 25)}"`);
+const title = s.rows[24].slice(27, 45);
+if (!title.every((c) => c.attribute === 15)) fail('the title on row 25 is not bright white');
+
+// The arrows: the face walks and eats, the count on row 25 falls.
+const face = (s) => {
+  for (let r = 0; r < 24; ++r) for (let c = 0; c < 80; ++c) if (s.rows[r][c].glyph === 1) return [r + 1, c + 1];
+  return null;
+};
+const dots = (s) => Number((/^dots (\d+)/.exec(rowText(s, 25)) || [])[1]);
+const startDots = dots(s);
+if (startDots !== 468) fail(`the count starts at ${startDots}`);
+// The face takes its cell at its first step and waits for the first arrow.
+let first = null;
+let moved = false;
+for (const key of ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown']) {
+  await page.keyboard.press(key);
+  const t = await waitForScreen(page, (t) => face(t) !== null, 'the face', 5000);
+  first = first || face(t);
+  const after = await waitForScreen(page, (t) => { const f = face(t); return f && (f[0] !== first[0] || f[1] !== first[1]); },
+                                    `the face moving on ${key}`, 3000, false);
+  if (after) { moved = true; break; }
+}
+if (!moved) fail('no arrow moved the face');
+await waitForScreen(page, (t) => dots(t) < startDots, `the dot count falling below ${startDots}`, 5000);
+
+await page.keyboard.press('Control+c');
+await waitForScreen(page, (t) => t.rows.some((_, r) => rowText(t, r + 1).startsWith('*Break*')), '*Break*', 5000);
+await page.waitForFunction(() => window.dotvore.state().ended, null, { timeout: 5000 });
+if ((await state(page)).lastLine !== '*Break*') fail('the last line is not *Break*');
+if (errors.length) fail('errors on the page: ' + errors.join('; '));
+console.log('PASS');
+process.exit(0);

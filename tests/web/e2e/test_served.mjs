@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page from a plain static server (no special headers) on this machine: it plays as from
+// disk, and its sound output runs once a key is typed.
+import http from 'node:http';
+import { readFileSync } from 'node:fs';
+import { openPage, waitForScreen, shows, fail } from './lib.mjs';
+
+const body = readFileSync(process.argv[2]);
+const server = http.createServer((req, res) => {
+  if (req.url !== '/dotvore.html') { res.writeHead(404); res.end(); return; }
+  res.writeHead(200, { 'Content-Type': 'text/html' });
+  res.end(body);
+});
+await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const address = `http://127.0.0.1:${server.address().port}/dotvore.html`;
+process.on('exit', () => server.close());
+
+const { page, errors } = await openPage(address);
+await waitForScreen(page, (s) => shows(s, 1, 1, 'How fast (0-30000)? '), 'the question');
+await page.keyboard.type('5');
+await page.waitForFunction(() => window.dotvore.state().audio === 'running', null, { timeout: 5000 });
+// The sound output plays (silence while the entry waits) at the context's rate.
+await page.waitForFunction(() => window.dotvore.stats().played > 0, null, { timeout: 5000 });
+if (errors.length) fail('errors on the page: ' + errors.join('; '));
+console.log('PASS');
+process.exit(0);

@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The web page's entry: the same game on the same console, on the page's one thread. Every wait
+// is cut into slices that give the thread back to the browser (web/web_timebase.hpp); before
+// each slice the page's front end takes the keys that came, shows the Screen if it changed and
+// renders the sound that is due. After the program ends the page shows its last line and, when
+// asked, starts it again.
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/front_end.hpp"
+#include "console/pixels/pixels.hpp"
+#include "console/program_end.hpp"
+#include "console/synth.hpp"
+#include "game/flow.hpp"
+#include "web/key_map.hpp"
+#include "web/web_timebase.hpp"
+
+// ---- What the page (web/page.js) offers the game. ----
+
+// clang-format off
+EM_ASYNC_JS(void, page_sleep, (double ms), {
+    await Module.dotvorePage.sleep(ms);
+});
+EM_JS(int, page_take_key, (char* buffer, int size), {
+    const k = Module.dotvorePage.takeKey();
+    if (!k) return -1;
+    stringToUTF8(k.key, buffer, size);
+    return (k.ctrl ? 1 : 0) | (k.alt ? 2 : 0);
+});
+EM_JS(void, page_show, (const std::uint8_t* pixels, const std::uint8_t* cells, int cursor_row,
+                        int cursor_col, int cursor_visible, int x, int y, int w, int h), {
+    Module.dotvorePage.show(new Uint8ClampedArray(HEAPU8.buffer, pixels, 720 * 400 * 4),
+                            HEAPU8.subarray(cells, cells + 4000), cursor_row, cursor_col,
+                            cursor_visible, x, y, w, h);
+});
+EM_JS(double, page_sample_rate, (), {
+    return Module.dotvorePage.sampleRate();
+});
+EM_JS(int, page_wants_audio, (), {
+    return Module.dotvorePage.wantsAudio() ? 1 : 0;
+});
+EM_JS(void, page_audio, (const float* samples, int frames), {
+    Module.dotvorePage.audio(HEAPF32.slice(samples >> 2, (samples >> 2) + frames));
+});
+EM_JS(void, page_started, (), {
+    Module.dotvorePage.started();
+});
+EM_ASYNC_JS(void, page_ended, (const char* line), {
+    await Module.dotvorePage.ended(UTF8ToString(line));
+});
+// clang-format on
+
+namespace {
+
+using console::Duration;
+using namespace std::chrono_literals;
+
+// The browser's clock (performance.now) and its event loop.
+class BrowserYield final : public web::Yield {
+  public:
+    Duration now() override {
+        return std::chrono::duration_cast<Duration>(
+            std::chrono::duration<double, std::milli>(emscripten_get_now()));
+    }
+    void sleep(Duration d) override {
+        page_sleep(std::chrono::duration<double, std::milli>(d).count());
+    }
+};
+
+// The page's front end: the picture on the canvas, the keys of the page, the sound through the
+// page's output.
+class PageFrontEnd final : public console::FrontEnd {
+  public:
+    // Sound is rendered this far ahead of the clock; the output keeps as much before it plays.
+    static constexpr Duration audio_lead = 100ms;
+    // At most this many frames a second.
+    static constexpr Duration frame_interval = 16ms;
+
+    PageFrontEnd(console::Console& con, web::WebTimebase& timebase)
+        : con_(con),
+          timebase_(timebase),
+          picture_(console::pixels::palette_rgba_bytes()),
+          rate_(static_cast<int>(page_sample_rate())),
+          synth_([this] { return con_.sound.voice().tick(); }, rate_),
+          audio_origin_(timebase.now()) {
+        timebase_.set_before_slice([this] { work(); });
+    }
+    ~PageFrontEnd() override { give_back(); }
+
+    // Everything the terminal's threads would do, done between two slices of a wait.
+    void work() {
+        if (given_back_) return;
+        take_keys();
+        render_audio();
+        show(false);
+    }
+
+    void show_now() override { show(true); }
+
+    void give_back() override {
+        if (given_back_) return;
+        given_back_ = true;
+        timebase_.set_before_slice(nullptr);
+    }
+
+  private:
+    void take_keys() {
+        std::array<char, 64> name{};
+        for (;;) {
+            const int modifiers = page_take_key(name.data(), static_cast<int>(name.size()));
+            if (modifiers < 0) return;
+            const auto key = web::page_key(name.data(), (modifiers & 1) != 0, (modifiers & 2) != 0);
+            if (!key) continue;
+            if (key->kind == web::PageKey::Kind::Break)
+                con_.keyboard.request_break();
+            else
+                con_.keyboard.press(key->keystroke);
+        }
+    }
+
+    // Renders every sample due by now plus the lead: the voice empties the tone queue at the
+    // real-time pace whether or not the browser plays the sound yet.
+    void render_audio() {
+        const double elapsed =
+            std::chrono::duration<double>(timebase_.now() - audio_origin_).count();
+        const auto due = static_cast<std::uint64_t>(
+            (elapsed + std::chrono::duration<double>(audio_lead).count()) * rate_);
+        const bool wanted = page_wants_audio() != 0;
+        while (synth_.frames_rendered() < due) {
+            const auto n = static_cast<std::size_t>(
+                std::min<std::uint64_t>(due - synth_.frames_rendered(), samples_.size()));
+            synth_.render(samples_.data(), n);
+            if (wanted) page_audio(samples_.data(), static_cast<int>(n));
+        }
+    }
+
+    void show(bool now) {
+        const Duration t = timebase_.now();
+        const console::pixels::Phase phase = console::pixels::phase_at(t);
+        const std::uint64_t generation = con_.screen.generation();
+        if (generation == shown_generation_ && phase == shown_phase_ && !now) return;
+        if (!now && t - last_frame_ < frame_interval) return;
+        const console::ScreenSnapshot snapshot = con_.screen.snapshot();
+        const std::vector<int>& drawn = picture_.update(snapshot, phase);
+        shown_generation_ = snapshot.generation;
+        shown_phase_ = phase;
+        last_frame_ = t;
+        // The rectangle around every cell drawn.
+        int x0 = console::pixels::picture_width, y0 = console::pixels::picture_height, x1 = 0,
+            y1 = 0;
+        for (int i : drawn) {
+            const int col = i % console::ScreenSnapshot::cols,
+                      row = i / console::ScreenSnapshot::cols;
+            x0 = std::min(x0, col * console::pixels::cell_width);
+            y0 = std::min(y0, row * console::pixels::cell_height);
+            x1 = std::max(x1, (col + 1) * console::pixels::cell_width);
+            y1 = std::max(y1, (row + 1) * console::pixels::cell_height);
+        }
+        const std::span<const std::uint32_t> pixels = picture_.pixels();
+        page_show(reinterpret_cast<const std::uint8_t*>(pixels.data()),
+                  reinterpret_cast<const std::uint8_t*>(snapshot.cells.data()), snapshot.cursor_row,
+                  snapshot.cursor_col, snapshot.cursor_visible ? 1 : 0, x0, y0,
+                  std::max(x1 - x0, 0), std::max(y1 - y0, 0));
+    }
+
+    console::Console& con_;
+    web::WebTimebase& timebase_;
+    console::pixels::Picture picture_;
+    int rate_;
+    console::Synth synth_;
+    Duration audio_origin_;
+    std::array<float, 2048> samples_{};
+    std::uint64_t shown_generation_ = ~std::uint64_t{0};
+    console::pixels::Phase shown_phase_{};
+    Duration last_frame_{};
+    bool given_back_ = false;
+};
+
+// One run of the program, as app/ runs it in a terminal: the last line it leaves.
+std::string run_once(BrowserYield& yield) {
+    web::WebTimebase timebase(yield);
+    console::Console con(timebase);
+    PageFrontEnd page(con, timebase);
+    std::string message;
+    try {
+        message = game::run_program(con);
+    } catch (const console::ProgramEnd& e) {
+        // A break request has already shown "*Break*" on a line of its own; an error message
+        // is shown the same way here.
+        if (e.kind() == console::ProgramEnd::Kind::Error) {
+            try {
+                con.screen.new_line();
+                con.screen.write_line(e.message());
+            } catch (const std::exception&) {
+            }
+        }
+        message = e.message();
+    } catch (const std::exception& e) {
+        message = std::string("dotvore: ") + e.what();
+    }
+    try {
+        con.screen.new_line();
+    } catch (const std::exception&) {
+    }
+    con.keyboard.release();
+    con.sound.stop_sound();
+    page.show_now();
+    page.give_back();
+    return message;
+}
+
+}  // namespace
+
+int main() {
+    BrowserYield yield;
+    for (;;) {
+        page_started();
+        const std::string line = run_once(yield);
+        // Only ASCII reaches the page's line; the game's own messages are all ASCII.
+        std::string shown;
+        for (char c : line) shown += (c >= 32 && c < 127) ? c : '?';
+        page_ended(shown.c_str());
+    }
+}

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page around the game: the canvas, the keys, the sound output and the end of a program.
+// The game (WebAssembly) calls in through Module.dotvorePage; window.dotvore lets a person at the
+// console, or a test, see what the page shows and hears.
+(function () {
+  'use strict';
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const ended = document.getElementById('ended');
+  const lastLine = document.getElementById('last-line');
+  const again = document.getElementById('again');
+  const mute = document.getElementById('mute');
+  const audioNote = document.getElementById('audio-note');
+
+  // ---- The picture, kept at 720 x 400 and shown with the 4:3 aspect of the PC's monitor. ----
+  function fit() {
+    const room = document.getElementById('room');
+    const w = Math.min(room.clientWidth, window.innerHeight * 0.86 * 4 / 3);
+    canvas.style.width = Math.floor(w) + 'px';
+    canvas.style.height = Math.floor(w * 3 / 4) + 'px';
+  }
+  window.addEventListener('resize', fit);
+  fit();
+
+  const screen = { cells: new Uint8Array(4000), cursorRow: 1, cursorCol: 1, cursorVisible: false,
+                   frames: 0 };
+
+  // ---- Keys: queued for the game, which takes them before each slice of a wait. ----
+  const keys = [];
+  let wakeSleep = null;
+  // Keys the browser keeps for itself (closing or opening tabs and windows, reloading, full
+  // screen, its tools, menus); every other key goes to the game.
+  function browserKeeps(e) {
+    if (e.metaKey) return true;
+    if (e.key === 'F5' || e.key === 'F11' || e.key === 'F12') return true;
+    if (e.ctrlKey && e.shiftKey) return true;
+    if (e.ctrlKey && ['r', 'R', 'w', 'W', 't', 'T', 'n', 'N', 'q', 'Q', 'Tab', 'PageUp',
+                      'PageDown'].includes(e.key)) return true;
+    if (e.altKey && e.key !== 'AltGraph') return true;
+    return false;
+  }
+  function onKey(e) {
+    startAudio();
+    if (state.ended) {
+      if (e.key === 'Enter' || e.key === ' ') { e.preventDefault(); restart(); }
+      return;
+    }
+    if (browserKeeps(e) || e.isComposing) return;
+    e.preventDefault();  // no scrolling on arrows or Space, no Backspace navigation, no find
+    if (keys.length < 64) keys.push({ key: e.key, ctrl: e.ctrlKey, alt: e.altKey });
+    if (wakeSleep) wakeSleep();
+  }
+  window.addEventListener('keydown', onKey);
+  // The game keeps the focus: clicks on the page give it back to the canvas.
+  canvas.addEventListener('blur', () => setTimeout(() => {
+    if (document.activeElement === document.body || document.activeElement === null) canvas.focus();
+  }, 0));
+  document.addEventListener('pointerup', () => setTimeout(() => canvas.focus(), 0));
+
+  // ---- Sound: an AudioWorklet at the context's rate, started by the first key. ----
+  let audio = null;
+  let output = null;
+  const lead = 0.1;  // seconds of sound rendered ahead; also what the output keeps before playing
+  const stats = { underruns: 0, dropped: 0, played: 0, posted: 0, slices: 0, late: 0,
+                  lateMs: 0, worstLateMs: 0 };
+  let recordingDone = null;
+  try {
+    audio = new AudioContext({ latencyHint: 'interactive' });
+    const source = document.getElementById('dotvore-worklet').textContent;
+    // A data: address, which a page opened from disk may load as well as one from a server.
+    const url = 'data:text/javascript;charset=utf-8,' + encodeURIComponent(source);
+    audio.audioWorklet.addModule(url).then(() => {
+      output = new AudioWorkletNode(audio, 'dotvore-output', {
+        numberOfInputs: 0, outputChannelCount: [1],
+        processorOptions: { lead: Math.round(lead * audio.sampleRate), limit: audio.sampleRate }
+      });
+      output.connect(audio.destination);
+      output.port.postMessage({ muted: mute.checked });
+      output.port.onmessage = (e) => {
+        if (e.data.stats) Object.assign(stats, e.data.stats);
+        if (e.data.recorded && recordingDone) recordingDone(e.data);
+      };
+    }).catch((err) => { console.warn('dotvore: no sound output:', err); output = null; });
+  } catch (err) {
+    console.warn('dotvore: no Web Audio:', err);
+    audio = null;
+  }
+  function audioRunning() { return audio !== null && output !== null && audio.state === 'running'; }
+  function startAudio() {
+    if (audio && audio.state === 'suspended') audio.resume().then(showAudio);
+  }
+  function showAudio() {
+    audioNote.textContent = audioRunning() ? '' : 'Sound starts with the first key you type.';
+  }
+  audio && audio.addEventListener('statechange', showAudio);
+  showAudio();
+  mute.addEventListener('change', () => {
+    if (output) output.port.postMessage({ muted: mute.checked });
+    canvas.focus();
+  });
+
+  // ---- The end of a program: its last line, and a new start on request. ----
+  const state = { ended: false, lastLine: '', runs: 0 };
+  let restartNow = null;
+  function restart() {
+    if (!restartNow) return;
+    ended.hidden = true;
+    state.ended = false;
+    const go = restartNow;
+    restartNow = null;
+    go();
+    canvas.focus();
+  }
+  again.addEventListener('click', restart);
+
+  // ---- What the game calls. ----
+  Module.dotvorePage = {
+    sampleRate() { return audio ? audio.sampleRate : 48000; },
+    // Gives the thread back to the browser for `ms`, or until a key comes.
+    sleep(ms) {
+      return new Promise((resolve) => {
+        const start = performance.now();
+        let timer = 0;
+        const done = (early) => {
+          clearTimeout(timer);
+          wakeSleep = null;
+          if (!early) {
+            const late = performance.now() - start - ms;
+            stats.slices++;
+            if (late > 4) stats.late++;
+            stats.lateMs += Math.max(late, 0);
+            stats.worstLateMs = Math.max(stats.worstLateMs, late);
+          }
+          resolve();
+        };
+        wakeSleep = () => done(true);
+        timer = setTimeout(() => done(false), ms);
+      });
+    },
+    // The next key that came, or undefined.
+    takeKey() { return keys.shift(); },
+    // The whole picture (720 x 400, RGBA bytes), redrawn within the given rectangle; the
+    // Screen's cells (glyph, attribute, 4,000 bytes) and cursor as they are now.
+    show(pixels, cells, cursorRow, cursorCol, cursorVisible, x, y, w, h) {
+      if (w > 0 && h > 0) {
+        context.putImageData(new ImageData(pixels, 720, 400), 0, 0, x, y, w, h);
+        screen.frames++;
+      }
+      screen.cells.set(cells);
+      screen.cursorRow = cursorRow;
+      screen.cursorCol = cursorCol;
+      screen.cursorVisible = !!cursorVisible;
+    },
+    // Samples rendered by the game (a copy); sent to the output once the browser lets sound
+    // play, and dropped before that (the game is paced the same either way).
+    wantsAudio() { return audioRunning(); },
+    audio(samples) {
+      stats.posted += samples.length;
+      output.port.postMessage({ samples }, [samples.buffer]);
+    },
+    started() {
+      state.runs++;
+      state.ended = false;
+    },
+    // The program has ended with `line`: show it and wait for a new start.
+    ended(line) {
+      if (output) output.port.postMessage({ end: true });
+      state.ended = true;
+      state.lastLine = line;
+      lastLine.textContent = line;
+      ended.hidden = false;
+      return new Promise((resolve) => { restartNow = resolve; });
+    }
+  };
+
+  // ---- For a person at the browser's console, and for the tests. ----
+  window.dotvore = {
+    screen() {
+      return { cells: Array.from(screen.cells), cursorRow: screen.cursorRow,
+               cursorCol: screen.cursorCol, cursorVisible: screen.cursorVisible,
+               frames: screen.frames };
+    },
+    // Row `row` (1..25) as glyph codes.
+    row(row) { return Array.from(screen.cells.subarray((row - 1) * 160, row * 160)).filter((_, i) => i % 2 === 0); },
+    state() { return { ended: state.ended, lastLine: state.lastLine, runs: state.runs,
+                       audio: audio ? audio.state : 'none', sampleRate: audio ? audio.sampleRate : 0,
+                       ready: !!Module.calledRun }; },
+    stats() { return Object.assign({}, stats); },
+    // Starts recording what the output plays; recorded() ends it and gives the samples.
+    record() { if (output) output.port.postMessage({ record: true }); return !!output; },
+    recorded() {
+      return new Promise((resolve) => {
+        if (!output) { resolve({ samples: [], rate: 0 }); return; }
+        recordingDone = (d) => resolve({ samples: Array.from(d.recorded), rate: d.rate });
+        output.port.postMessage({ recorded: true });
+      });
+    },
+    restart
+  };
+  canvas.focus();
+})();
