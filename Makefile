@@ -36,8 +36,8 @@ WEB_ENV   := NODE_PATH=/usr/share/nodejs
 WEB_PORT  ?= 8016
 
 web: deps
-	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DDOTVORE_WERROR=$(WERROR) -DDOTVORE_NATIVE_TESTS=$(abspath $(BUILD))/tests >/dev/null
+	$(WEB_ENV) cmake --preset web -B $(WEB_BUILD) -DDOTVORE_WERROR=$(WERROR) \
+	  -DDOTVORE_NATIVE_TESTS=$(abspath $(BUILD))/tests >/dev/null
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 web-test: web
