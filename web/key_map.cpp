@@ -12,7 +12,7 @@ namespace {
 using console::Keystroke;
 
 PageKey stroke(Keystroke k) {
-    return PageKey{PageKey::Kind::Keystroke, k};
+    return PageKey{PageKey::Kind::keystroke, k};
 }
 
 // Keys that give a PC key code (an extended key, a two-character text to the game).
@@ -54,7 +54,7 @@ constexpr std::array<std::pair<std::string_view, std::uint8_t>, 4> control_keys{
 std::optional<PageKey> page_key(std::string_view key, bool ctrl, bool alt) {
     // Ctrl-Break (the browser calls it "Cancel") and Ctrl-C are the break request.
     if (key == "Cancel" || (ctrl && !alt && (key == "c" || key == "C")))
-        return PageKey{PageKey::Kind::Break, {}};
+        return PageKey{PageKey::Kind::break_request, {}};
     for (const auto& [name, code] : extended_keys)
         if (key == name) return stroke(Keystroke::key(code));
     if (alt) return std::nullopt;

@@ -12,8 +12,8 @@
 namespace web {
 
 struct PageKey {
-    enum class Kind { Keystroke, Break };
-    Kind kind = Kind::Keystroke;
+    enum class Kind { keystroke, break_request };
+    Kind kind = Kind::keystroke;
     console::Keystroke keystroke{};
     bool operator==(const PageKey&) const = default;
 };

@@ -120,7 +120,7 @@ class PageFrontEnd final : public console::FrontEnd {
             if (modifiers < 0) return;
             const auto key = web::page_key(name.data(), (modifiers & 1) != 0, (modifiers & 2) != 0);
             if (!key) continue;
-            if (key->kind == web::PageKey::Kind::Break)
+            if (key->kind == web::PageKey::Kind::break_request)
                 con_.keyboard.request_break();
             else
                 con_.keyboard.press(key->keystroke);
@@ -196,7 +196,7 @@ std::string run_once(BrowserYield& yield) {
     } catch (const console::ProgramEnd& e) {
         // A break request has already shown "*Break*" on a line of its own; an error message
         // is shown the same way here.
-        if (e.kind() == console::ProgramEnd::Kind::Error) {
+        if (e.kind() == console::ProgramEnd::Kind::error) {
             try {
                 con.screen.new_line();
                 con.screen.write_line(e.message());

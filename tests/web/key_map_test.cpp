@@ -21,12 +21,12 @@ struct Case {
 };
 
 PageKey ch(int c) {
-    return {PageKey::Kind::Keystroke, Keystroke::character(static_cast<std::uint8_t>(c))};
+    return {PageKey::Kind::keystroke, Keystroke::character(static_cast<std::uint8_t>(c))};
 }
 PageKey ext(int code) {
-    return {PageKey::Kind::Keystroke, Keystroke::key(static_cast<std::uint8_t>(code))};
+    return {PageKey::Kind::keystroke, Keystroke::key(static_cast<std::uint8_t>(code))};
 }
-const PageKey brk{PageKey::Kind::Break, {}};
+const PageKey brk{PageKey::Kind::break_request, {}};
 
 TEST(PageKeys, EveryKeyGivesTheCodeOfTheOtherFrontEnds) {
     const Case cases[] = {

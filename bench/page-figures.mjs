@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Measures the web page in Debian's Chromium, headless: the page's size (the WebAssembly inside
+// it and the whole page, plain and gzipped), the time from opening it to the question, the CPU
+// share of one core of the page's processes while the question waits and while a game plays at
+// a speed, and the page's own counts over that game: timer slices that woke more than 4 ms late,
+// and times the sound output ran dry.
+//
+//   node bench/page-figures.mjs [--page build-web/dotvore.html] [--speed 10000] [--seconds 60]
+//                               [--screenshot FILE]
+import { createRequire } from 'node:module';
+import { readFileSync, readdirSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
+import { pathToFileURL } from 'node:url';
+import path from 'node:path';
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+const { chromium } = createRequire(path.join(here, '..', 'tests', 'web', 'package.json'))('playwright-core');
+
+const options = { page: path.join(here, '..', 'build-web', 'dotvore.html'), speed: '10000', seconds: '60',
+                  screenshot: '' };
+for (let i = 2; i < process.argv.length; i += 2) {
+  const name = process.argv[i].replace(/^--/, '');
+  if (!(name in options) || i + 1 >= process.argv.length) {
+    console.error('usage: page-figures.mjs [--page FILE] [--speed N] [--seconds S] [--screenshot FILE]');
+    process.exit(2);
+  }
+  options[name] = process.argv[i + 1];
+}
+const seconds = Number(options.seconds);
+const kb = (n) => (n / 1024).toFixed(1) + ' KB';
+
+// ---- Size ----
+const html = readFileSync(options.page);
+const base64 = /data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(html.toString('latin1'));
+const wasm = base64 ? Buffer.from(base64[1], 'base64') : Buffer.alloc(0);
+console.log(`page: ${kb(html.length)}, gzipped ${kb(gzipSync(html, { level: 9 }).length)}`);
+console.log(`WebAssembly inside: ${kb(wasm.length)}, gzipped ${kb(gzipSync(wasm, { level: 9 }).length)}`);
+
+// ---- CPU of the browser's processes, from /proc ----
+const tick = 100;  // USER_HZ on Linux
+function processes(root) {
+  const all = [];
+  for (const d of readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const cmd = readFileSync(`/proc/${d}/cmdline`, 'utf8').split('\0');
+      const type = (cmd.find((a) => a.startsWith('--type=')) || '--type=browser').slice(7);
+      const sub = (cmd.find((a) => a.startsWith('--utility-sub-type=')) || '').slice(19);
+      all.push({ pid: Number(d), ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]),
+                 kind: sub ? `${type} (${sub})` : type });
+    } catch { /* gone meanwhile */ }
+  }
+  const mine = new Set([root]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const p of all) if (!mine.has(p.pid) && mine.has(p.ppid)) { mine.add(p.pid); grew = true; }
+  }
+  return all.filter((p) => mine.has(p.pid));
+}
+function ticksByKind(root) {
+  const by = new Map();
+  for (const p of processes(root)) by.set(p.kind, (by.get(p.kind) || 0) + p.ticks);
+  return by;
+}
+async function cpuOver(root, ms, during) {
+  const before = ticksByKind(root);
+  const start = Date.now();
+  const work = during ? during(start + ms) : null;
+  await new Promise((r) => setTimeout(r, ms));
+  await work;
+  const after = ticksByKind(root);
+  const elapsed = (Date.now() - start) / 1000;
+  const out = [];
+  for (const [kind, t] of after) {
+    const share = ((t - (before.get(kind) || 0)) / tick / elapsed) * 100;
+    out.push(`${kind} ${share.toFixed(2)} %`);
+  }
+  return out.join(', ');
+}
+
+// ---- The page ----
+const browser = await chromium.launch({
+  executablePath: '/usr/lib/chromium/chromium', headless: true,
+  args: process.getuid() === 0 ? ['--no-sandbox'] : [],
+});
+const root = browser.process().pid;
+const page = await browser.newPage({ viewport: { width: 1024, height: 820 } });
+const question = () => {
+  const s = window.dotvore && window.dotvore.row(1);
+  return s && String.fromCharCode(...s).startsWith('How fast (0-30000)? ');
+};
+const times = [];
+for (let i = 0; i < 5; ++i) {
+  const t0 = Date.now();
+  await page.goto(pathToFileURL(path.resolve(options.page)).href);
+  await page.waitForFunction(question, null, { polling: 5, timeout: 20000 });
+  times.push(Date.now() - t0);
+}
+times.sort((a, b) => a - b);
+console.log(`opening to the question: median ${times[2]} ms (of ${times.join(', ')} ms)`);
+
+await page.waitForTimeout(2000);
+console.log(`waiting at the question, ${Math.min(seconds, 20)} s: ${await cpuOver(root, Math.min(seconds, 20) * 1000)}`);
+
+// A game: the speed typed (the first key starts the sound), then an arrow now and then, and a
+// new game whenever one ends.
+await page.keyboard.type(options.speed);
+await page.keyboard.press('Enter');
+await page.waitForFunction(() => String.fromCharCode(...window.dotvore.row(25)).startsWith('dots'), null,
+                           { timeout: 20000 });
+const before = await page.evaluate(() => window.dotvore.stats());
+const arrows = ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown'];
+let games = 1;
+const play = async (until) => {
+  for (let i = 0; Date.now() < until - 500; ++i) {
+    const row25 = await page.evaluate(() => String.fromCharCode(...window.dotvore.row(25)));
+    if (row25.includes('Play again')) { await page.keyboard.press('y'); games++; }
+    else await page.keyboard.press(arrows[Math.floor(Math.random() * 4)]);
+    if (i === 3 && options.screenshot) await page.screenshot({ path: options.screenshot });
+    await page.waitForTimeout(700);
+  }
+};
+console.log(`playing at ${options.speed}, ${seconds} s: ${await cpuOver(root, seconds * 1000, play)}`);
+const after = await page.evaluate(() => window.dotvore.stats());
+const slices = after.slices - before.slices;
+const late = after.late - before.late;
+console.log(`over that game (${games} game${games > 1 ? 's' : ''}): ${slices} timer slices, ${late} woke more ` +
+            `than 4 ms late (${((late / Math.max(slices, 1)) * 100).toFixed(1)} %), on average ` +
+            `${((after.lateMs - before.lateMs) / Math.max(slices, 1)).toFixed(2)} ms late, the worst ` +
+            `${after.worstLateMs.toFixed(1)} ms (since opening); sound output ran dry ` +
+            `${after.underruns - before.underruns} times, ${after.dropped - before.dropped} frames dropped`);
+await browser.close();
