@@ -2,6 +2,7 @@
 #include "app/front_ends.hpp"
 
 #include "console/terminal/terminal.hpp"
+#include "console/window/window.hpp"
 
 namespace app {
 
@@ -9,6 +10,7 @@ std::vector<console::FrontEndKind> front_ends() {
     // A new front end is one more line here (and its folder under console/).
     return {
         console::terminal::terminal_front_end(),
+        console::window::window_front_end(),
     };
 }
 

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// What an SDL event means to the game: a keystroke with the PC's code, the break request, the
+// full-screen toggle or the close button. Pure: it reads the event and nothing else, so it is
+// tested without a display.
+
+#include <SDL2/SDL_events.h>
+
+#include <vector>
+
+#include "console/keyboard.hpp"
+
+namespace console::window {
+
+struct KeyAction {
+    enum class Kind {
+        Press,       // `key` goes to the keyboard
+        Break,       // Ctrl-C or Ctrl-Break
+        FullScreen,  // Alt+Enter: full screen on or off
+        Close,       // the window's close button
+    };
+    Kind kind = Kind::Press;
+    Keystroke key{};
+    bool operator==(const KeyAction&) const = default;
+};
+
+// The PC's codes of the special keys beyond the arrows and F1..F10.
+namespace pc_key {
+inline constexpr std::uint8_t home = 71;
+inline constexpr std::uint8_t page_up = 73;
+inline constexpr std::uint8_t end = 79;
+inline constexpr std::uint8_t page_down = 81;
+inline constexpr std::uint8_t insert = 82;
+inline constexpr std::uint8_t del = 83;
+inline constexpr std::uint8_t f11 = 133;
+inline constexpr std::uint8_t f12 = 134;
+inline constexpr std::uint8_t shift_tab = 15;
+inline constexpr std::uint8_t tab = 9;  // an ordinary key: a character code
+inline constexpr std::uint8_t esc = 27;
+}  // namespace pc_key
+
+// Appends what the event means (nothing for most events; one action per character of a text
+// input). Printable characters come from text input, so the keyboard layout and Shift count;
+// key presses give the keys that have no text. Automatic repeats count as presses, as on the PC.
+// The keypad gives arrows and the other special keys while Num Lock is off; while it is on its
+// digits arrive as text.
+void key_actions(const SDL_Event& event, std::vector<KeyAction>& out);
+
+}  // namespace console::window

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// The window front end: an SDL2 window showing the Screen as the PC's text mode did. One thread
+// makes every SDL video call: it sleeps until the Screen changes, an event arrives or the blink
+// turns, and draws only the cells that changed, straight into the window's surface.
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/front_end.hpp"
+#include "console/keyboard.hpp"
+#include "console/pixels/pixels.hpp"
+#include "console/screen.hpp"
+#include "console/window/scaler.hpp"
+
+namespace console::window {
+
+// "" when there may be a display to open a window on; otherwise the one line that says why not.
+std::string window_unavailable();
+// How app/ offers the window: `--window`.
+FrontEndKind window_front_end();
+
+class Window : public FrontEnd {
+  public:
+    // Opens the window and starts the video thread; throws std::runtime_error with one line for
+    // the player when there is no display (SDL found only an invisible driver) or no window.
+    explicit Window(const FrontEndParts& parts);
+    ~Window() override;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    void show_now() override;
+    void give_back() override;
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    // --- The video thread. ---
+    void run(std::promise<std::string> started);
+    std::string open();  // "" or the problem
+    void loop();
+    void handle(const SDL_Event& event);
+    void draw(bool whole);
+    void close_pressed();
+    void end_video();
+
+    // Any thread: wakes the video thread (no-op once the window is going).
+    void wake();
+
+    Screen& screen_;
+    Keyboard& keyboard_;
+
+    std::thread thread_;
+    std::mutex give_back_mutex_;
+    std::atomic<bool> stopping_{false};
+
+    // Guards waking against the window's teardown: SDL is not called once can_wake_ is false.
+    std::mutex wake_mutex_;
+    bool can_wake_ = false;
+    Uint32 wake_event_ = 0;
+
+    // show_now(): the video thread draws and says which generation it drew.
+    std::mutex shown_mutex_;
+    std::condition_variable shown_cv_;
+    std::uint64_t shown_generation_ = 0;
+    bool shown_any_ = false;
+    std::atomic<bool> show_requested_{false};
+
+    // Video thread only.
+    SDL_Window* window_ = nullptr;
+    pixels::Picture picture_;
+    Scaler scaler_;
+    std::vector<std::uint32_t> scratch_;  // for surfaces not in 0x00RRGGBB
+    std::vector<SDL_Rect> rects_;
+    bool whole_ = true;
+    bool expose_ = false;
+    bool full_screen_ = false;
+    bool closing_ = false;
+    Clock::time_point next_close_press_{};
+    Clock::time_point last_frame_{};
+    std::uint64_t drawn_generation_ = ~std::uint64_t{0};
+    pixels::Phase drawn_phase_{};
+};
+
+}  // namespace console::window
