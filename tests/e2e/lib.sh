@@ -60,35 +60,36 @@ new_session() {
 
 screen() { tm capture-pane -p; }
 
-# wait_for TEXT [SECONDS]: until the pane shows TEXT.
-wait_for() {
-    local text=$1 deadline=$((SECONDS + ${2:-10}))
-    while ((SECONDS < deadline)); do
-        screen | grep -qF -- "$text" && return 0
-        sleep 0.1
+# wait_until SECONDS WHAT COMMAND...: runs COMMAND every 0.05 s until it succeeds; fails the
+# test with "WHAT" once SECONDS have passed without success. The one deadline loop of the tests.
+wait_until() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$((${EPOCHREALTIME//[.,]/} + seconds * 1000000))
+    until "$@"; do
+        ((${EPOCHREALTIME//[.,]/} < deadline)) || fail "$what"
+        sleep 0.05
     done
-    fail "no \"$text\" on the screen"
 }
+
+# shows TEXT [ROW]: whether the pane (or only row ROW of it) shows TEXT.
+shows() {
+    if (($# > 1)); then
+        screen | sed -n "${2}p" | grep -qF -- "$1"
+    else
+        screen | grep -qF -- "$1"
+    fi
+}
+lacks() { ! shows "$@"; }
+
+# wait_for TEXT [SECONDS]: until the pane shows TEXT.
+wait_for() { wait_until "${2:-10}" "no \"$1\" on the screen" shows "$1"; }
 
 # wait_gone TEXT [SECONDS]: until the pane no longer shows TEXT.
-wait_gone() {
-    local text=$1 deadline=$((SECONDS + ${2:-10}))
-    while ((SECONDS < deadline)); do
-        screen | grep -qF -- "$text" || return 0
-        sleep 0.1
-    done
-    fail "\"$text\" is still on the screen"
-}
+wait_gone() { wait_until "${2:-10}" "\"$1\" is still on the screen" lacks "$1"; }
 
 # wait_file NAME [SECONDS]: until the wrapper has written NAME.
-wait_file() {
-    local deadline=$((SECONDS + ${2:-10}))
-    while ((SECONDS < deadline)); do
-        [[ -s "$WORK/$1" ]] && return 0
-        sleep 0.1
-    done
-    fail "no $1 after ${2:-10} s"
-}
+wait_file() { wait_until "${2:-10}" "no $1 after ${2:-10} s" test -s "$WORK/$1"; }
 
 game_pid() { wait_file pid; cat "$WORK/pid"; }
 

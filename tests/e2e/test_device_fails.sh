@@ -21,16 +21,10 @@ grep -q SDLAudio /proc/"$pid"/task/*/comm || fail "the game did not open the dis
 tm send-keys 0 Enter
 
 # The device fails during the intro's tune...
-deadline=$((SECONDS + 20))
-until [[ $(stat -c %s "$WORK/device.raw" 2>/dev/null || echo 0) -ge 32768 ]]; do
-    ((SECONDS < deadline)) || fail "the device file never reached its limit"
-    sleep 0.1
-done
-deadline=$((SECONDS + 10))
-while grep -q SDLAudio /proc/"$pid"/task/*/comm 2>/dev/null; do
-    ((SECONDS < deadline)) || fail "the failed device was kept"
-    sleep 0.1
-done
+device_full() { (($(stat -c %s "$WORK/device.raw" 2>/dev/null || echo 0) >= 32768)); }
+device_gone() { ! grep -q SDLAudio /proc/"$pid"/task/*/comm 2>/dev/null; }
+wait_until 20 "the device file never reached its limit" device_full
+wait_until 10 "the failed device was kept" device_gone
 # ...and the game plays on to its end.
 wait_for "dots" 30
 wait_for "Play again???" 240

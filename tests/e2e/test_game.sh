@@ -7,11 +7,7 @@ start_game --mute
 wait_for "How fast (0-30000)?"
 tm send-keys 0 Enter
 # The intro: the filled face runs along row 14 before the playfield is drawn.
-deadline=$((SECONDS + 20))
-until screen | sed -n 14p | grep -qF "☻"; do
-    ((SECONDS < deadline)) || fail "no intro face on row 14"
-    sleep 0.05
-done
+wait_until 20 "no intro face on row 14" shows "☻" 14
 screen | grep -qF "dots" && fail "playfield drawn during the intro"
 wait_for "dots" 30
 
@@ -19,11 +15,7 @@ wait_for "dots" 30
 # runs the intro again.
 wait_for "Play again???" 240
 tm send-keys -l y
-deadline=$((SECONDS + 20))
-until screen | sed -n 14p | grep -qF "☻"; do
-    ((SECONDS < deadline)) || fail "no intro after y"
-    sleep 0.05
-done
+wait_until 20 "no intro after y" shows "☻" 14
 wait_for "dots" 30
 screen | sed -n 25p | grep -q "468" || fail "restart does not begin with 468 dots"
 
