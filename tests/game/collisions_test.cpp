@@ -14,8 +14,11 @@
 #include "game/chasers.hpp"
 #include "game/player.hpp"
 #include "game_fixture.hpp"
+#include "tests/support/screen_text.hpp"
 
 namespace {
+
+using testing_support::row_text;
 
 using namespace std::chrono_literals;
 using game::Cell;
@@ -45,7 +48,7 @@ TEST_F(Meeting, GreyChaserCostsALifeAndResetsEveryone) {
     EXPECT_EQ(heard(), "death");
     EXPECT_EQ(g.lives, 2);
     // Two faces, four blanks, then blanks to the next zone: columns 15 to 28; 29 on untouched.
-    EXPECT_EQ(row_text(25, 15, 16), console::glyphs(1, 2) + std::string(12, ' ') + "xx");
+    EXPECT_EQ(row_text(screen, 25, 15, 16), console::glyphs(1, 2) + std::string(12, ' ') + "xx");
     // Every cell restored: the chaser's dot is back, the player's cell blank.
     EXPECT_EQ(glyph_at(10, 6), 249);
     EXPECT_EQ(attr_at(10, 6), 7);
@@ -70,7 +73,7 @@ TEST_F(Meeting, LastLifeLostLeavesTheMarkAndTheTable) {
     EXPECT_EQ(screen.cell(10, 13), (console::ScreenCell{168, 138}));
     EXPECT_EQ(screen.current_attribute(), 7);
     EXPECT_EQ(glyph_at(10, 5), 32);  // the player was taken off
-    EXPECT_EQ(row_text(25, 15, 2), console::glyphs(1) + "x");
+    EXPECT_EQ(row_text(screen, 25, 15, 2), console::glyphs(1) + "x");
     EXPECT_EQ(g.lives, 1);
     for (int i = 2; i <= 5; ++i) EXPECT_EQ(g.actors[i], before[i]);
     EXPECT_EQ(g.pace_origin, 100);
@@ -88,9 +91,9 @@ TEST_F(Meeting, FlashingChaserOnADotIsEatenAndItsDotCounted) {
     EXPECT_GE(sim.timebase.now() - start, 100 * game::hold_write_length);
     EXPECT_EQ(heard(), "eaten step");  // no dot cue for the chaser's dot
     EXPECT_EQ(g.dots_left, 467);
-    EXPECT_EQ(row_text(25, 5, 5), " 467 ");
+    EXPECT_EQ(row_text(screen, 25, 5, 5), " 467 ");
     EXPECT_EQ(g.lives, 3);
-    EXPECT_EQ(row_text(25, 15, 8), console::glyphs(1, 3) + "    x");
+    EXPECT_EQ(row_text(screen, 25, 15, 8), console::glyphs(1, 3) + "    x");
     EXPECT_EQ(g.actors[4], (game::Actor{5, 7, 14, 20, 32, 9, 0, -1, 0, 0}));
     for (int i = 2; i <= 5; ++i) EXPECT_EQ(g.actors[i].fright, 9) << i;
     // The player took the meeting cell; the request is kept.
@@ -144,7 +147,7 @@ TEST_F(Meeting, EatingWithThreeLivesLeavesTheLivesField) {
     put(10, 6, 3, console::FLASH_GREEN);
     EXPECT_EQ(game::collide(g, Cell{10, 6}, 3), Outcome::playing);
     EXPECT_EQ(g.lives, 3);
-    EXPECT_EQ(row_text(25, 15, 16), std::string(16, 'x'));
+    EXPECT_EQ(row_text(screen, 25, 15, 16), std::string(16, 'x'));
     EXPECT_EQ(g.dots_left, 468);
 }
 
@@ -166,7 +169,7 @@ TEST_F(Meeting, EatingAChaserOnTheLastDotWins) {
     put(10, 6, 4, console::FLASH_GREEN);
     EXPECT_EQ(game::collide(g, Cell{10, 6}, 4), Outcome::won);
     EXPECT_EQ(g.dots_left, 0);
-    EXPECT_EQ(row_text(25, 5, 3), " 0 ");
+    EXPECT_EQ(row_text(screen, 25, 5, 3), " 0 ");
     EXPECT_EQ(heard(), "eaten step");
 }
 

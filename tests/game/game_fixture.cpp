@@ -85,11 +85,4 @@ std::string GameFixture::heard(std::size_t from) const {
     return out;
 }
 
-std::string GameFixture::row_text(int row, int col, int length) const {
-    std::string s;
-    for (int c = col; c < col + length; ++c)
-        s.push_back(static_cast<char>(screen.cell(row, c).glyph));
-    return s;
-}
-
 }  // namespace game_testing

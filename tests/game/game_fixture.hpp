@@ -51,9 +51,6 @@ class GameFixture : public ::testing::Test {
     // The sounds queued since entry `from`, by name: "step", "bump", "dot", "power", "death",
     // "eaten", separated by blanks.
     std::string heard(std::size_t from = 0) const;
-
-    // The text of a stretch of a row, glyph codes as characters.
-    std::string row_text(int row, int col, int length) const;
 };
 
 }  // namespace game_testing

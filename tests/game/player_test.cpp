@@ -8,8 +8,11 @@
 #include "game/actors.hpp"
 #include "game/playfield.hpp"
 #include "game_fixture.hpp"
+#include "tests/support/screen_text.hpp"
 
 namespace {
+
+using testing_support::row_text;
 
 using game::Outcome;
 
@@ -53,7 +56,7 @@ TEST_F(PlayerStep, RequestedThenCurrentThenStop) {
     EXPECT_EQ(glyph_at(10, 5), 32);
     EXPECT_EQ(glyph_at(10, 6), 1);
     EXPECT_EQ(g.dots_left, 467);
-    EXPECT_EQ(row_text(25, 5, 5), " 467 ");
+    EXPECT_EQ(row_text(screen, 25, 5, 5), " 467 ");
 
     // Now the passage is open: the request turns the player.
     EXPECT_EQ(game::player_step(g), Outcome::playing);
@@ -214,7 +217,7 @@ TEST_F(FlashingDot, ThatWasTheLastDotWins) {
     g.dots_left = 1;
     EXPECT_EQ(game::player_step(g), Outcome::won);
     EXPECT_EQ(g.dots_left, 0);
-    EXPECT_EQ(row_text(25, 5, 3), " 0 ");
+    EXPECT_EQ(row_text(screen, 25, 5, 3), " 0 ");
     EXPECT_EQ(heard(), "power dot");
 }
 
@@ -262,7 +265,7 @@ TEST_F(Placement, CountsDotsAndRewritesTheCountFromColumnFive) {
         EXPECT_EQ(game::place_player(g, game::Cell{4, 5}, static_cast<std::int16_t>(c.glyph)),
                   c.outcome);
         EXPECT_EQ(g.dots_left, c.dots_after);
-        EXPECT_EQ(row_text(25, 5, 5), c.count) << c.dots_before << " " << c.glyph;
+        EXPECT_EQ(row_text(screen, 25, 5, 5), c.count) << c.dots_before << " " << c.glyph;
         EXPECT_EQ(heard(mark), c.sound);
         EXPECT_EQ(glyph_at(4, 4), 32);
         EXPECT_EQ(screen.cell(4, 11), (console::ScreenCell{1, 7}));

@@ -13,8 +13,11 @@
 
 #include "game_fixture.hpp"
 #include "tests/support/pictures.hpp"
+#include "tests/support/screen_text.hpp"
 
 namespace {
+
+using testing_support::row_text;
 
 using console::Screen;
 
@@ -119,11 +122,11 @@ TEST_F(Playfield, StatusRowAndCursorAfterDrawing) {
 
     g.dots_left = 468;
     game::draw_status(g);
-    EXPECT_EQ(row_text(25, 1, 9), "dots 468 ");
-    EXPECT_EQ(row_text(25, 15, 3), console::glyphs(1, 3));
-    EXPECT_EQ(row_text(25, 28, 18), std::string(game::title));
+    EXPECT_EQ(row_text(screen, 25, 1, 9), "dots 468 ");
+    EXPECT_EQ(row_text(screen, 25, 15, 3), console::glyphs(1, 3));
+    EXPECT_EQ(row_text(screen, 25, 28, 18), std::string(game::title));
     EXPECT_EQ(game::credit_line.size(), 31u);
-    EXPECT_EQ(row_text(25, 46, 31), std::string(game::credit_line));
+    EXPECT_EQ(row_text(screen, 25, 46, 31), std::string(game::credit_line));
     for (int col = 1; col <= 80; ++col) {
         const bool written = col <= 9 || (col >= 15 && col <= 17) || (col >= 28 && col <= 76);
         const bool title_cell = col >= 28 && col <= 45;

@@ -9,6 +9,7 @@
 
 #include "console/console.hpp"
 #include "console/program_end.hpp"
+#include "tests/support/screen_text.hpp"
 
 namespace console {
 namespace {
@@ -17,11 +18,7 @@ using namespace std::chrono_literals;
 
 // A row's glyphs as text, trailing blanks dropped.
 std::string row_of(const Screen& screen, int r) {
-    std::string text;
-    for (int c = 1; c <= Screen::cols; ++c)
-        text.push_back(static_cast<char>(screen.cell(r, c).glyph));
-    const auto last = text.find_last_not_of(' ');
-    return last == std::string::npos ? "" : text.substr(0, last + 1);
+    return testing_support::trimmed(testing_support::row_text(screen, r));
 }
 
 class LineEntry : public ::testing::Test {

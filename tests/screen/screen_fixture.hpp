@@ -74,11 +74,4 @@ inline Pos cursor(const Screen& s) {
     return {s.cursor_row(), s.cursor_col()};
 }
 
-// The glyphs of columns first..last of one row, as a text.
-inline std::string row_text(const ScreenSnapshot& s, int row, int first, int last) {
-    std::string out;
-    for (int c = first; c <= last; ++c) out += static_cast<char>(s.at(row, c).glyph);
-    return out;
-}
-
 }  // namespace console::screen_testing

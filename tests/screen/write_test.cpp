@@ -12,6 +12,7 @@
 
 #include "console/screen.hpp"
 #include "screen_fixture.hpp"
+#include "tests/support/screen_text.hpp"
 
 namespace console {
 namespace {
@@ -210,7 +211,7 @@ TEST(ScreenNumber, ShorterNumberOverLongerOne) {
     s.write_int(100);
     s.move_cursor(25, 5);
     s.write_int(99);
-    EXPECT_EQ(row_text(s.snapshot(), 25, 4, 10), "Y 99  Y");
+    EXPECT_EQ(testing_support::row_text(s.snapshot(), 25, 4, 7), "Y 99  Y");
     EXPECT_EQ(cursor(s), (Pos{25, 9}));
 }
 

@@ -3,11 +3,20 @@
 
 namespace testing_support {
 
-std::string row_text(const console::Screen& screen, int row, int col, int length) {
+std::string row_text(const console::ScreenSnapshot& shown, int row, int col, int length) {
     std::string text;
     for (int c = col; c < col + length && c <= console::Screen::cols; ++c) {
-        text.push_back(static_cast<char>(screen.cell(row, c).glyph));
+        text.push_back(static_cast<char>(shown.at(row, c).glyph));
     }
+    return text;
+}
+
+std::string row_text(const console::Screen& screen, int row, int col, int length) {
+    return row_text(screen.snapshot(), row, col, length);
+}
+
+std::string trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
 
