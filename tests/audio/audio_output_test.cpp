@@ -25,7 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 using audio_test::eventually;
 using audio_test::FakeDriver;
-using audio_test::parse_wav;
+using audio_test::read_wav;
 using audio_test::TempDir;
 using audio_test::Wav;
 using console::Synth;
@@ -41,15 +41,9 @@ struct FakeVoice {
     std::uint16_t tick() { return ticks.fetch_add(1) < sounding ? 440 : 0; }
 };
 
-// Waits (on the real clock, only to let the audio threads run) until the voice has been asked
-// for `n` ticks; a generous limit turns a stuck output into a failure instead of a hang.
+// Until the voice has been asked for `n` ticks.
 bool wait_for_ticks(FakeVoice& voice, std::uint64_t n) {
-    const auto give_up = std::chrono::steady_clock::now() + 20s;
-    while (voice.ticks.load() < n) {
-        if (std::chrono::steady_clock::now() > give_up) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
+    return eventually([&] { return voice.ticks.load() >= n; });
 }
 
 AudioOutput make_output(FakeVoice& voice, const AudioOptions& options) {
@@ -83,7 +77,7 @@ TEST_F(AudioOutputTest, MuteRecordsWhatThePacedSinkPlays) {
         EXPECT_EQ(voice.silenced.load(), 1);
         EXPECT_EQ(out.recording_problem(), "");
     }
-    const Wav wav = parse_wav(path);
+    const Wav wav = read_wav(path);
     EXPECT_EQ(wav.rate, 48000);
     // The first 200 ticks (about 16,500 samples) hold the tone at about -12 dBFS, rising from
     // silence at sample 0; the recording ends silent.
@@ -127,7 +121,7 @@ TEST_F(AudioOutputTest, WithOrWithoutDeviceTheVoiceIsPulledAndTheRecordingMatche
         // The destructor shuts down: the file must still be final.
     }
     EXPECT_EQ(voice.silenced.load(), 1);
-    const Wav wav = parse_wav(path);
+    const Wav wav = read_wav(path);
     EXPECT_EQ(wav.rate, rate);
     EXPECT_GT(wav.samples.size(), 300u * 82 * rate / 48000 / 2);
 }
@@ -331,7 +325,7 @@ TEST(AudioOutputDevice, ARecordingKeepsTheDeviceOpenThroughSilence) {
         EXPECT_FALSE(out.napping());
         EXPECT_EQ(driver->opens.load(), 1);
     }
-    EXPECT_GT(parse_wav(options.wav_path).samples.size(), 48000u * 3 / 10);
+    EXPECT_GT(read_wav(options.wav_path).samples.size(), 48000u * 3 / 10);
 }
 
 // The real voice without a device: the sink naps while nothing sounds, and a tone queued then

@@ -19,6 +19,8 @@
 #include "console/screen.hpp"
 #include "console/sound.hpp"
 #include "console/synth.hpp"
+#include "tests/support/real_clock.hpp"
+#include "tests/support/wav_file.hpp"
 
 namespace {
 
@@ -39,21 +41,13 @@ std::vector<float> record(const std::string& music, std::chrono::microseconds le
         console::audio::AudioOutput out(sound, {true, path});
         std::this_thread::sleep_for(lead);
         sound.play_music(music);
-        const auto give_up = std::chrono::steady_clock::now() + 20s;
-        while (!sound.voice().idle() && std::chrono::steady_clock::now() < give_up)
-            std::this_thread::sleep_for(5ms);
-        EXPECT_TRUE(sound.voice().idle());
+        EXPECT_TRUE(testing_support::eventually([&] { return sound.voice().idle(); }));
         std::this_thread::sleep_for(30ms);  // let the rest after the last note be recorded
     }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const testing_support::WavFile wav = testing_support::read_wav(path);
     fs::remove_all(dir);
     std::vector<float> samples;
-    for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
-        const auto lo = static_cast<unsigned char>(bytes[i]);
-        const auto hi = static_cast<unsigned char>(bytes[i + 1]);
-        samples.push_back(static_cast<std::int16_t>(lo | hi << 8) / 32767.0f);
-    }
+    for (const std::int16_t v : wav.samples) samples.push_back(v / 32767.0f);
     return samples;
 }
 

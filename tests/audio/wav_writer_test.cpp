@@ -14,7 +14,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using audio_test::parse_wav;
+using audio_test::read_wav;
 using audio_test::TempDir;
 using audio_test::Wav;
 using console::audio::WavWriter;
@@ -28,14 +28,14 @@ TEST(WavWriter, HeaderAndSamplesAreExactAndValidBeforeAndAfterFinish) {
     const std::vector<std::int16_t> second{-5, 6};
     {
         WavWriter wav(path, 44100);
-        const Wav empty = parse_wav(path);  // valid from the start
+        const Wav empty = read_wav(path);  // valid from the start
         EXPECT_EQ(empty.rate, 44100);
         EXPECT_TRUE(empty.samples.empty());
 
         wav.set_rate(48000);
         wav.write(first.data(), first.size());
         wav.update_header();  // what a crash after this point would leave
-        const Wav mid = parse_wav(path);
+        const Wav mid = read_wav(path);
         EXPECT_EQ(mid.rate, 48000);
         EXPECT_EQ(mid.samples, first);
 
@@ -43,7 +43,7 @@ TEST(WavWriter, HeaderAndSamplesAreExactAndValidBeforeAndAfterFinish) {
         EXPECT_EQ(wav.samples_written(), 8u);
         // Leaving the scope finalises, as any exit path through the destructor does.
     }
-    const Wav done = parse_wav(path);
+    const Wav done = read_wav(path);
     std::vector<std::int16_t> all = first;
     all.insert(all.end(), second.begin(), second.end());
     EXPECT_EQ(done.samples, all);
@@ -59,7 +59,7 @@ TEST(WavWriter, FinishIsIdempotentAndLaterWritesAreIgnored) {
     wav.finish();
     wav.finish();
     wav.write(s, 3);
-    EXPECT_EQ(parse_wav(path).samples, (std::vector<std::int16_t>{7, 8, 9}));
+    EXPECT_EQ(read_wav(path).samples, (std::vector<std::int16_t>{7, 8, 9}));
     EXPECT_EQ(wav.error(), "");
 }
 

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/support/real_clock.hpp"
+
 namespace console {
 namespace {
 
@@ -28,9 +30,7 @@ struct Waiter {
 
 // Real threads, so a real (short) wait: the wake must come from the event, never from the 60 s.
 bool wakes_within(const std::atomic<bool>& woke, Clock::duration limit) {
-    const auto end = Clock::now() + limit;
-    while (!woke && Clock::now() < end) std::this_thread::sleep_for(1ms);
-    return woke;
+    return testing_support::eventually([&] { return woke.load(); }, limit);
 }
 
 TEST(DisplayWake, ReturnsAtOnceWhenTheScreenChangedSinceTheFrame) {

@@ -9,15 +9,15 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/support/real_clock.hpp"
+
 namespace console {
 namespace {
 
 using namespace std::chrono_literals;
 
 bool becomes_true(const std::atomic<bool>& flag) {
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (!flag && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
-    return flag;
+    return testing_support::eventually([&] { return flag.load(); });
 }
 
 // Each case runs in a child process of its own: the signal mask and the signals sent to the

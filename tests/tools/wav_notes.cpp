@@ -7,34 +7,26 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <exception>
 #include <vector>
 
-namespace {
-
-std::uint32_t le32(const std::vector<unsigned char>& b, std::size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
-}  // namespace
+#include "tests/support/wav_file.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: wav_notes FILE\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    const std::vector<unsigned char> b{std::istreambuf_iterator<char>(in),
-                                       std::istreambuf_iterator<char>()};
-    if (b.size() < 44 || b[0] != 'R' || b[8] != 'W' || le32(b, 12) != 0x20746d66u) {
-        std::fprintf(stderr, "wav_notes: %s is not a WAV file\n", argv[1]);
+    testing_support::WavFile wav;
+    try {
+        wav = testing_support::read_wav(argv[1]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "wav_notes: %s\n", e.what());
         return 1;
     }
-    const double rate = le32(b, 24);
+    const double rate = wav.rate;
     std::vector<float> x;
-    for (std::size_t i = 44; i + 1 < b.size(); i += 2)
-        x.push_back(static_cast<std::int16_t>(b[i] | b[i + 1] << 8) / 32768.0f);
+    for (const std::int16_t v : wav.samples) x.push_back(v / 32768.0f);
 
     // Rising crossings of a hysteresis band, interpolated between samples: the decaying output
     // after a note falls through the band once and never rises through it again.
