@@ -7,17 +7,14 @@
 #include "game/actors.hpp"
 #include "game/chasers.hpp"
 #include "game/playfield.hpp"
+#include "tests/support/start_of_play.hpp"
 
 namespace {
 
 void BM_ChaserStep(benchmark::State& state) {
     console::SimConsole sim;
     game::Game g(sim.console);
-    game::draw_playfield(sim.console.screen);
-    g.lives = 3;
-    g.dots_left = 468;
-    sim.console.random.seed_random(1234);
-    game::init_actors(g);  // the player stays undrawn, so no catch ends the roaming
+    testing_support::start_of_play(g, 1234);  // the player stays undrawn: no catch ends the roam
     for (auto _ : state) benchmark::DoNotOptimize(game::chaser_step(g));
 }
 BENCHMARK(BM_ChaserStep);

@@ -13,6 +13,7 @@
 #include "console/terminal/renderer.hpp"
 #include "game/game.hpp"
 #include "game/playfield.hpp"
+#include "tests/support/start_of_play.hpp"
 
 namespace {
 
@@ -136,11 +137,8 @@ void BM_WholeRedraw(benchmark::State& state) {
         return;
     }
     console::SimConsole sim;
-    game::draw_playfield(sim.console.screen);
     game::Game g(sim.console);
-    g.lives = 3;
-    g.dots_left = 468;
-    game::draw_status(g);
+    testing_support::start_of_play(g);
     const ScreenSnapshot s = sim.console.screen.snapshot();
     console::terminal::FrameBuilder builder;
     term.paint(builder.build(s, true, 25, 80));

@@ -11,6 +11,7 @@
 #include "console/window/scaler.hpp"
 #include "game/game.hpp"
 #include "game/playfield.hpp"
+#include "tests/support/start_of_play.hpp"
 
 namespace {
 
@@ -21,11 +22,8 @@ using console::window::Scaler;
 
 ScreenSnapshot real_playfield() {
     console::SimConsole sim;
-    game::draw_playfield(sim.console.screen);
     game::Game g(sim.console);
-    g.lives = 3;
-    g.dots_left = 468;
-    game::draw_status(g);
+    testing_support::start_of_play(g);
     return sim.console.screen.snapshot();
 }
 

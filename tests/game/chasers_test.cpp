@@ -13,6 +13,7 @@
 #include "game/player.hpp"
 #include "game/playfield.hpp"
 #include "game_fixture.hpp"
+#include "tests/support/start_of_play.hpp"
 
 namespace {
 
@@ -391,11 +392,7 @@ TEST(ChasersOnThePlayfield, StayOnOpenCellsAndLeaveThePenByTheGate) {
     for (int seed = 1; seed <= 8; ++seed) {
         console::SimConsole sim;
         game::Game g(sim.console);
-        game::draw_playfield(sim.console.screen);
-        g.lives = 3;
-        g.dots_left = 468;
-        sim.console.random.seed_random(static_cast<std::int16_t>(seed * 1000));
-        game::init_actors(g);
+        testing_support::start_of_play(g, static_cast<std::int16_t>(seed * 1000));
         ASSERT_EQ(game::player_step(g), Outcome::playing);
 
         auto in_pen = [](const Actor& a) {
