@@ -142,13 +142,30 @@ TEST_F(Meeting, TheEatenHoldShowsOnlyTheFlashingFaceAtTheMeetingCell) {
     EXPECT_EQ(screen.cell(10, game::key_column(6)), (console::ScreenCell{1, 7}));
 }
 
-TEST_F(Meeting, EatingWithThreeLivesLeavesTheLivesField) {
-    place(2, 10, 6, 0, -1, 32).colour = console::FLASH_GREEN;
-    put(10, 6, 3, console::FLASH_GREEN);
-    EXPECT_EQ(game::collide(g, Cell{10, 6}, 3), Outcome::playing);
-    EXPECT_EQ(g.lives, 3);
-    EXPECT_EQ(row_text(screen, 25, 15, 16), std::string(16, 'x'));
-    EXPECT_EQ(g.dots_left, 468);
+// An eaten chaser gives back a life up to three: the lives field is rewritten (the lives and
+// four blanks, nothing after them) only when a life is added.
+TEST_F(Meeting, EatingAddsALifeUpToThree) {
+    struct Case {
+        int lives_before, lives_after;
+        std::string field;  // columns 15 to 30
+    };
+    const Case cases[] = {
+        {1, 2, console::glyphs(1, 2) + "    " + std::string(10, 'x')},
+        {2, 3, console::glyphs(1, 3) + "    " + std::string(9, 'x')},
+        {3, 3, std::string(16, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lives_before);
+        reset_game();
+        SetUp();
+        g.lives = static_cast<std::int16_t>(c.lives_before);
+        place(2, 10, 6, 0, -1, 32).colour = console::FLASH_GREEN;
+        put(10, 6, 3, console::FLASH_GREEN);
+        EXPECT_EQ(game::collide(g, Cell{10, 6}, 3), Outcome::playing);
+        EXPECT_EQ(g.lives, c.lives_after);
+        EXPECT_EQ(row_text(screen, 25, 15, 16), c.field);
+        EXPECT_EQ(g.dots_left, 468);
+    }
 }
 
 TEST_F(Meeting, TwoChasersOnTheMeetingCellAreBothEaten) {
@@ -173,47 +190,41 @@ TEST_F(Meeting, EatingAChaserOnTheLastDotWins) {
     EXPECT_EQ(heard(), "eaten step");
 }
 
-// The chaser's turn meets by the Screen, not by its record.
-class CatchInTurn : public Meeting {
-  protected:
-    game::Actor& chaser() { return g.actors[2]; }
-    void SetUp() override {
-        Meeting::SetUp();
-        // Chaser 2 right of the player on row 10, heading left at it.
-        place(2, 10, 6, 0, -1, 249);
+// The chaser's turn meets by the Screen, not by its record: chaser 2, right of the player on
+// row 10 and heading left at it, catches it in its turn, and what its cell shows decides.
+TEST_F(Meeting, TheScreenDecidesACatchInTheChasersTurn) {
+    struct Case {
+        const char* what;
+        std::uint8_t shown_glyph;
+        int shown_colour;
+        int under;
+        int fright;  // before the turn; the chaser's record always says FLASH_GREEN
+        bool eaten;
+    };
+    const Case cases[] = {
+        {"drawn GREY before the flashing dot, not yet redrawn", 3, console::GREY, 249, 13, false},
+        {"fright runs out this turn, still shown flashing", 3, console::FLASH_GREEN, 249, 1, true},
+        {"not drawn since a reset: a GREY blank", 32, console::GREY, 32, 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_game();
+        SetUp();
+        game::Actor& chaser = place(2, 10, 6, 0, -1, c.under);
+        put(10, 6, c.shown_glyph, c.shown_colour);
+        chaser.colour = console::FLASH_GREEN;
+        chaser.fright = static_cast<std::int16_t>(c.fright);
+        EXPECT_EQ(game::chaser_step(g), Outcome::playing);
+        EXPECT_EQ(g.lives, c.eaten ? 3 : 2);
+        EXPECT_EQ(heard(), c.eaten ? "eaten step" : "death");
+        if (c.eaten) {
+            // The meeting cell is the chaser's cell: the player is drawn there, one from where it
+            // stood, and the chaser is back in the pen.
+            EXPECT_EQ(glyph_at(10, 6), 1);
+            EXPECT_EQ(glyph_at(10, 5), 32);
+            EXPECT_EQ((Cell{chaser.row, chaser.col}), (Cell{14, 18}));
+        }
     }
-};
-
-TEST_F(CatchInTurn, NotYetRedrawnAfterAFlashingDotKills) {
-    put(10, 6, 3);  // drawn GREY before the dot
-    chaser().colour = console::FLASH_GREEN;
-    chaser().fright = 13;
-    EXPECT_EQ(game::chaser_step(g), Outcome::playing);
-    EXPECT_EQ(g.lives, 2);
-    EXPECT_EQ(heard(), "death");
-}
-
-TEST_F(CatchInTurn, FrightRunOutThisTurnButShownFlashingIsEaten) {
-    put(10, 6, 3, console::FLASH_GREEN);
-    chaser().colour = console::FLASH_GREEN;
-    chaser().fright = 1;
-    EXPECT_EQ(game::chaser_step(g), Outcome::playing);
-    EXPECT_EQ(g.lives, 3);
-    EXPECT_EQ(heard(), "eaten step");
-    // The meeting cell is the chaser's cell: the player is drawn there, one from where it stood.
-    EXPECT_EQ(glyph_at(10, 6), 1);
-    EXPECT_EQ(glyph_at(10, 5), 32);
-    EXPECT_EQ((Cell{chaser().row, chaser().col}), (Cell{14, 18}));
-}
-
-TEST_F(CatchInTurn, UndrawnChaserShowsBlankAndKills) {
-    open(10, 6);
-    chaser().under = 32;
-    chaser().colour = console::FLASH_GREEN;
-    chaser().fright = 20;
-    EXPECT_EQ(game::chaser_step(g), Outcome::playing);
-    EXPECT_EQ(g.lives, 2);
-    EXPECT_EQ(heard(), "death");
 }
 
 }  // namespace

@@ -7,6 +7,11 @@ namespace game_testing {
 
 GameFixture::GameFixture() {
     sim.console.sound.set_tap([this](const console::ToneEntry& e) { entries.push_back(e); });
+    reset_game();
+}
+
+void GameFixture::reset_game() {
+    entries.clear();
     g.lives = 3;
     g.dots_left = 468;
     for (int i = 1; i <= 5; ++i) {

@@ -24,6 +24,9 @@ class GameFixture : public ::testing::Test {
     game::Game g{sim.console};
     std::vector<console::ToneEntry> entries;
 
+    // 3 lives, 468 dots, every actor at rest in GREY, nothing heard: for a table of cases that
+    // starts each case afresh (the Screen is the case's own to draw).
+    void reset_game();
     // Fills every key column of rows 1 to 24 with a wall, so a test opens only the cells it needs.
     void fill_walls();
     // Writes `glyph` at the key column of (row, col) in colour `fg`, GREY again afterwards.
