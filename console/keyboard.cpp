@@ -74,6 +74,7 @@ void Keyboard::request_break() {
         std::lock_guard lock(mutex_);
         listeners = break_listeners_;
     }
+    released_.notify_all();  // a held game goes on to where the request is taken
     for (auto& listener : listeners) listener();
     timebase_.wake();
 }
@@ -103,14 +104,28 @@ void Keyboard::bind_key_event(ArrowKey key, std::function<void()> handler) {
     }
 }
 
+void Keyboard::hold(bool held) {
+    {
+        std::lock_guard lock(mutex_);
+        held_ = held;
+        event_waiting_.store(held_ || !event_queue_.empty(), std::memory_order_release);
+    }
+    released_.notify_all();
+    timebase_.wake();
+}
+
 void Keyboard::deliver_slow() {
+    {
+        std::unique_lock lock(mutex_);
+        released_.wait(lock, [this] { return !held_ || break_.load(std::memory_order_acquire); });
+    }
     // A handler that itself reaches a check point must not see the next event delivered.
     if (delivering_) return;
     std::function<void()> handler;
     {
         std::lock_guard lock(mutex_);
         if (event_queue_.empty()) {
-            event_waiting_.store(false, std::memory_order_release);
+            event_waiting_.store(held_, std::memory_order_release);
             return;
         }
         const ArrowKey key = event_queue_.front();
@@ -118,7 +133,7 @@ void Keyboard::deliver_slow() {
         Event& e = events_[index_of(key)];
         e.pending = false;
         handler = e.handler;
-        event_waiting_.store(!event_queue_.empty(), std::memory_order_release);
+        event_waiting_.store(held_ || !event_queue_.empty(), std::memory_order_release);
     }
     if (!handler) return;
     delivering_ = true;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -36,9 +37,21 @@ inline constexpr std::uint8_t left = 75;
 inline constexpr std::uint8_t right = 77;
 inline constexpr std::uint8_t down = 80;
 inline constexpr std::uint8_t f1 = 59;  // F1..F10 are 59..68
+inline constexpr std::uint8_t f11 = 133;
+inline constexpr std::uint8_t f12 = 134;
+inline constexpr std::uint8_t home = 71;
+inline constexpr std::uint8_t end = 79;
+inline constexpr std::uint8_t page_up = 73;
+inline constexpr std::uint8_t page_down = 81;
+inline constexpr std::uint8_t insert = 82;
+inline constexpr std::uint8_t del = 83;
+inline constexpr std::uint8_t back_tab = 15;  // Shift-Tab
+// Ordinary keys with control codes.
 inline constexpr std::uint8_t enter = 13;
 inline constexpr std::uint8_t backspace = 8;
 inline constexpr std::uint8_t ctrl_c = 3;
+inline constexpr std::uint8_t tab = 9;
+inline constexpr std::uint8_t escape = 27;
 }  // namespace key_code
 
 enum class ArrowKey { up = 0, left = 1, right = 2, down = 3 };
@@ -67,18 +80,23 @@ class Keyboard {
     // --- Game side. ---
     void key_event_on(ArrowKey key);
     void bind_key_event(ArrowKey key, std::function<void()> handler);
-    // A check point: runs at most one waiting handler; one atomic load when nothing waits.
+    // A check point: runs at most one waiting handler, or holds while the game is held; one
+    // atomic load when nothing waits.
     void deliver_key_event() {
         if (!event_waiting_.load(std::memory_order_acquire)) return;
         deliver_slow();
     }
+    // From a front end that cannot show the Screen (a terminal too small): the game stops at its
+    // next check point, as if the program were suspended, until released. A break request lets
+    // it go on to where the request is taken.
+    void hold(bool held);
     // "" when nothing waits; a one-character text for an ordinary key (code 3 for a break
     // request); "\0" followed by the key code for a special key.
     std::string poll_key();
     // Writes "? ", edits one entry, converts it; asks again until it converts.
     std::int16_t input_integer();
 
-    // Whether an arrow-key event waits for delivery.
+    // Whether a check point has work: an arrow-key event waits for delivery, or the game is held.
     bool event_waiting() const { return event_waiting_.load(std::memory_order_acquire); }
     bool break_requested() const { return break_.load(std::memory_order_acquire); }
     // Takes the break request: true (and cleared) when one was pending.
@@ -115,6 +133,8 @@ class Keyboard {
     std::deque<ArrowKey> event_queue_;
     std::deque<Keystroke> type_ahead_;
     std::atomic<bool> event_waiting_{false};
+    bool held_ = false;  // guarded by mutex_
+    std::condition_variable released_;
     std::atomic<bool> break_{false};
     std::vector<std::function<void()>> break_listeners_;
     bool delivering_ = false;  // game thread only: a handler is running

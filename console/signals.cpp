@@ -58,6 +58,7 @@ void SignalThread::stop() {
 }
 
 void SignalThread::loop() {
+    pthread_setname_np(pthread_self(), "signals");
     const sigset_t set = set_of(signals_);
     for (;;) {
         int sig = 0;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Random bytes into the key decoder, cut into reads at random places, with timeouts between some
-// of them: it must never crash and only ever give keys the keyboard knows.
+// of them: it must never crash and only ever give keys a PC keyboard has.
 #include "console/terminal/key_decoder.hpp"
 
 #include <cstddef>
@@ -13,11 +13,14 @@ namespace {
 bool valid(const console::Keystroke& k) {
     using namespace console::key_code;
     if (k.special) {
-        return k.code == up || k.code == down || k.code == left || k.code == right ||
-               (k.code >= f1 && k.code < f1 + 10);
+        for (std::uint8_t code : {up, down, left, right, home, end, page_up, page_down, insert, del,
+                                  back_tab, f11, f12}) {
+            if (k.code == code) return true;
+        }
+        return k.code >= f1 && k.code < f1 + 10;
     }
-    return k.code == enter || k.code == backspace || k.code == ctrl_c ||
-           (k.code >= 32 && k.code <= 126);
+    // Character codes 1..126, but never the raw line feed or DEL: those are Enter and Backspace.
+    return k.code >= 1 && k.code <= 126 && k.code != '\n';
 }
 
 }  // namespace
@@ -29,9 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t cuts = size > 0 ? data[0] : 0;
     for (std::size_t i = 1; i < size; ++i) {
         decoder.feed(data[i], keys);
-        if ((cuts & 1) != 0 && (i % ((cuts >> 1) + 1)) == 0 && decoder.pending()) decoder.expire();
+        if ((cuts & 1) != 0 && (i % ((cuts >> 1) + 1)) == 0 && decoder.pending()) {
+            decoder.expire(keys);
+        }
     }
-    decoder.expire();
+    decoder.expire(keys);
     if (decoder.pending()) std::abort();
     for (const console::Keystroke& k : keys) {
         if (!valid(k)) std::abort();

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// Turns the bytes a terminal sends into Keystrokes: printable ASCII, Enter, Backspace, the arrow
-// keys (any modifier, normal or application keypad mode) and F1..F10. Everything else is dropped,
-// and a broken or unknown escape sequence is dropped without losing the keys that follow it.
+// Turns the bytes a terminal sends into Keystrokes with the codes a PC keyboard gives: printable
+// ASCII, Enter, Backspace, Tab, Esc and the other control keys as their character codes; the
+// arrows, Home, End, PgUp, PgDn, Insert, Delete, Shift-Tab and F1..F12 (any modifier, normal or
+// application keypad mode) as special keys with their key codes. A broken or unknown escape
+// sequence, and every byte of a non-ASCII character, is dropped without losing the keys that
+// follow it.
 
 #include <chrono>
 #include <cstddef>
@@ -17,7 +20,8 @@ namespace console::terminal {
 
 class KeyDecoder {
   public:
-    // How long the reader waits for the rest of an escape sequence before a lone ESC is dropped.
+    // How long the reader waits for the rest of an escape sequence before taking a lone ESC as
+    // the Esc key.
     static constexpr std::chrono::milliseconds escape_timeout{50};
 
     void feed(std::uint8_t byte, std::vector<Keystroke>& out);
@@ -27,8 +31,9 @@ class KeyDecoder {
 
     // Whether an escape sequence has begun and is not complete yet.
     bool pending() const { return state_ != State::ground; }
-    // Nothing more came within escape_timeout: the unfinished sequence is dropped.
-    void expire() { reset(); }
+    // Nothing more came within escape_timeout: a lone ESC is the Esc key; an unfinished sequence
+    // is dropped.
+    void expire(std::vector<Keystroke>& out);
 
   private:
     enum class State { ground, escape, csi, ss3, linux_function };

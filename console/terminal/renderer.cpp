@@ -16,34 +16,22 @@ constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
 }  // namespace
 
 void CursesRenderer::init_colours() {
-    colour_ = false;
-    sixteen_ = false;
-    if (!has_colors() || start_color() == ERR) return;
-    use_default_colors();
-    if (COLORS >= 16 && COLOR_PAIRS >= 1 + 16 * 8) {
-        sixteen_ = true;
-        for (int bg = 0; bg < 8; ++bg) {
-            for (int fg = 0; fg < 16; ++fg) {
-                const short f = static_cast<short>(curses_colour[fg % 8] + (fg >= 8 ? 8 : 0));
-                init_pair(static_cast<short>(1 + fg + 16 * bg), f, curses_colour[bg]);
-            }
-        }
-        colour_ = true;
-    } else if (COLORS >= 8 && COLOR_PAIRS >= 1 + 8 * 8) {
-        for (int bg = 0; bg < 8; ++bg) {
-            for (int fg = 0; fg < 8; ++fg) {
-                init_pair(static_cast<short>(1 + fg + 8 * bg), curses_colour[fg],
-                          curses_colour[bg]);
-            }
-        }
-        colour_ = true;
+    TerminalCapabilities caps;
+    if (has_colors() && start_color() != ERR) {
+        caps.colours = COLORS;
+        caps.pairs = COLOR_PAIRS;
     }
-}
-
-int CursesRenderer::pair_of(int fg, int bg) const {
-    if (!colour_) return 0;
-    if (sixteen_) return 1 + fg + 16 * bg;
-    return 1 + (fg % 8) + 8 * bg;
+    caps.bold = (termattrs() & A_BOLD) != 0;
+    plan_ = choose_colour_plan(caps);
+    if (plan_.mode == ColourMode::monochrome) return;
+    use_default_colors();
+    const int base = plan_.mode == ColourMode::sixteen ? 16 : 8;
+    for (int bg = 0; bg < plan_.backgrounds; ++bg) {
+        for (int fg = 0; fg < base; ++fg) {
+            const short f = static_cast<short>(curses_colour[fg % 8] + (fg >= 8 ? 8 : 0));
+            init_pair(static_cast<short>(colour_pair(plan_, fg, bg)), f, curses_colour[bg]);
+        }
+    }
 }
 
 void CursesRenderer::paint(const Frame& frame) {
@@ -57,12 +45,13 @@ void CursesRenderer::paint(const Frame& frame) {
         mvaddnstr(0, 0, too_small_notice, COLS > 0 ? COLS : 0);
     }
     for (const CellChange& c : frame.changes) {
-        attr_t attrs = bold_of(c.cell.fg) ? A_BOLD : A_NORMAL;
-        if (!colour_ && c.cell.bg != 0) attrs |= A_REVERSE;
+        attr_t attrs = plan_.bright_as_bold && c.cell.fg >= 8 ? A_BOLD : A_NORMAL;
+        if (plan_.mode == ColourMode::monochrome && c.cell.bg != 0) attrs |= A_REVERSE;
         wchar_t text[2] = {static_cast<wchar_t>(c.cell.picture), L'\0'};
         cchar_t cc;
         std::memset(&cc, 0, sizeof cc);
-        setcchar(&cc, text, attrs, static_cast<short>(pair_of(c.cell.fg, c.cell.bg)), nullptr);
+        setcchar(&cc, text, attrs, static_cast<short>(colour_pair(plan_, c.cell.fg, c.cell.bg)),
+                 nullptr);
         // The bottom-right cell reports an error (the cursor cannot move past it) but is drawn.
         mvadd_wch(c.row - 1, c.col - 1, &cc);
     }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <ncursesw/curses.h>
+#include <ncursesw/term.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -42,19 +43,58 @@ void choose_locale() {
     }
 }
 
+// At most 60 frames a second; a change of the Screen is drawn this long after it came, with the
+// rest of its burst (a pass writes many cells within microseconds), in one frame.
 constexpr auto frame_interval = std::chrono::microseconds(1'000'000 / 60);
+
+void name_this_thread(const char* name) {
+    pthread_setname_np(pthread_self(), name);
+}
 
 }  // namespace
 
+std::string terminal_type_problem(const char* term, TerminalType type) {
+    if (term == nullptr || *term == '\0') {
+        return "dotvore: TERM is not set: the game needs a terminal type that can place the "
+               "cursor";
+    }
+    const std::string named = std::string(" (TERM=") + term + ")";
+    switch (type) {
+        case TerminalType::unknown:
+            return "dotvore: unknown terminal type" + named;
+        case TerminalType::no_cursor_addressing:
+            return "dotvore: this terminal cannot place the cursor, so the game cannot be "
+                   "drawn" +
+                   named;
+        case TerminalType::usable:
+            break;
+    }
+    return {};
+}
+
 bool standard_streams_are_terminals() {
     return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
+
+TerminalType terminal_type_of(const char* term) {
+    if (term == nullptr || *term == '\0') return TerminalType::unknown;
+    // Reads the type's description only; nothing is sent to the terminal.
+    int found = 0;
+    if (setupterm(term, STDOUT_FILENO, &found) != OK || found != 1) {
+        return TerminalType::unknown;
+    }
+    const char* cup = tigetstr("cup");
+    const bool addressing = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+    del_curterm(cur_term);
+    return addressing ? TerminalType::usable : TerminalType::no_cursor_addressing;
 }
 
 std::string terminal_unavailable() {
     if (!standard_streams_are_terminals()) {
         return "dotvore: standard input and output must be a terminal";
     }
-    return {};
+    const char* term = std::getenv("TERM");
+    return terminal_type_problem(term, terminal_type_of(term));
 }
 
 FrontEndKind terminal_front_end() {
@@ -92,7 +132,17 @@ Terminal::Terminal(const FrontEndParts& parts)
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
+    // Frames go out in one write each, without looking for typed keys in between.
+    typeahead(-1);
     curs_set(0);
+    // Ctrl-S and Ctrl-Q are keys, never a stop of the output; the modes found are restored with
+    // the rest on every way out, and these are taken again on a resume.
+    termios modes{};
+    if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+        modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+    }
+    def_prog_mode();
     renderer_.init_colours();
     taken_ = true;
     {
@@ -132,6 +182,7 @@ void Terminal::give_back() {
     std::lock_guard lock(curses_mutex_);
     if (!taken_) return;
     taken_ = false;
+    hold_game_locked(false);
     curs_set(1);
     endwin();
     restore_tty_locked();
@@ -155,15 +206,24 @@ void Terminal::draw_locked(bool force) {
     const std::uint64_t generation = screen_.generation();
     if (!force && generation == drawn_generation_ && blink == drawn_blink_) return;
     const ScreenSnapshot snapshot = screen_.snapshot();
-    renderer_.paint(builder_.build(snapshot, blink, LINES, COLS));
+    const Frame frame = builder_.build(snapshot, blink, LINES, COLS);
+    renderer_.paint(frame);
+    // A game that cannot be seen is not played: it holds while the notice shows.
+    hold_game_locked(frame.notice);
     drawn_has_blink_ = std::any_of(snapshot.cells.begin(), snapshot.cells.end(),
                                    [](const ScreenCell& c) { return (c.attribute & 128) != 0; });
     drawn_generation_ = generation;
     drawn_blink_ = blink;
 }
 
+void Terminal::hold_game_locked(bool hold) {
+    if (hold == holding_) return;
+    holding_ = hold;
+    keyboard_.hold(hold);
+}
+
 void Terminal::display_loop() {
-    auto next_frame = std::chrono::steady_clock::now();
+    name_this_thread("display");
     while (!wake_.stopping()) {
         std::uint64_t drawn = 0;
         bool blinking = false;
@@ -185,13 +245,9 @@ void Terminal::display_loop() {
             drawn = drawn_generation_;
             blinking = drawn_has_blink_;
         }
-        // At most 60 frames a second: nothing is drawn again before the next frame's time.
-        next_frame += frame_interval;
-        const auto now = std::chrono::steady_clock::now();
-        if (next_frame < now) next_frame = now;
-        wake_.pause_until(next_frame);
-        // Then sleep until there is something to draw: a change of the Screen, a resize or a
-        // resume, or the blink's next turn while anything blinks.
+        const auto drawn_at = std::chrono::steady_clock::now();
+        // Sleep until there is something to draw: a change of the Screen, a resize or a resume,
+        // or the blink's next turn while anything blinks.
         std::optional<DisplayWake::TimePoint> turn;
         if (blinking) {
             turn = DisplayWake::TimePoint(
@@ -199,6 +255,13 @@ void Terminal::display_loop() {
                     next_blink_turn(blink_clock_now())));
         }
         wake_.wait_for_change(drawn, turn);
+        // A change is drawn a frame interval after it came, with the rest of its burst; and
+        // nothing is drawn sooner than a frame interval after the last frame.
+        auto next = drawn_at + frame_interval;
+        if (screen_.generation() != drawn) {
+            next = std::max(next, std::chrono::steady_clock::now() + frame_interval);
+        }
+        wake_.pause_until(next);
     }
 }
 
@@ -208,6 +271,7 @@ void Terminal::wake_display(std::atomic<bool>& flag) {
 }
 
 void Terminal::input_loop() {
+    name_this_thread("input");
     KeyDecoder decoder;
     std::vector<Keystroke> keys;
     std::uint8_t buffer[256];
@@ -222,7 +286,9 @@ void Terminal::input_loop() {
         }
         if (fds[1].revents != 0) return;
         if (ready == 0) {
-            decoder.expire();
+            keys.clear();
+            decoder.expire(keys);
+            for (const Keystroke& k : keys) keyboard_.press(k);
             continue;
         }
         if ((fds[0].revents & POLLIN) != 0) {

@@ -26,8 +26,17 @@ namespace console::terminal {
 
 // Whether standard input and output are both terminals.
 bool standard_streams_are_terminals();
-// Empty when the game can be shown here; otherwise the line that says why not.
+// Empty when the game can be shown here: standard input and output are terminals, and TERM
+// names a type that can place the cursor. Otherwise the line that says why not. Nothing is taken.
 std::string terminal_unavailable();
+
+// What terminfo says about a terminal type.
+enum class TerminalType { usable, unknown, no_cursor_addressing };
+// Looks `term` up in terminfo (null or empty: unknown).
+TerminalType terminal_type_of(const char* term);
+// The line that refuses `term` (the value of TERM, null when unset), naming the problem and the
+// value; empty for a usable type.
+std::string terminal_type_problem(const char* term, TerminalType type);
 
 // The terminal as app/ offers it: the default front end.
 FrontEndKind terminal_front_end();
@@ -56,6 +65,8 @@ class Terminal : public FrontEnd {
     // Sets a flag the display thread reads and wakes it.
     void wake_display(std::atomic<bool>& flag);
     void restore_tty_locked();  // caller holds curses_mutex_
+    // Holds the game at its next check point, or lets it go on; caller holds curses_mutex_.
+    void hold_game_locked(bool hold);
 
     Screen& screen_;
     Keyboard& keyboard_;
@@ -72,6 +83,7 @@ class Terminal : public FrontEnd {
     std::uint64_t drawn_generation_ = ~std::uint64_t{0};
     bool drawn_blink_ = true;
     bool drawn_has_blink_ = false;  // whether anything drawn blinks, so the blink needs frames
+    bool holding_ = false;          // the game is held while the notice shows
 
     std::atomic<bool> resized_{false};
     std::atomic<bool> redraw_whole_{false};

@@ -22,10 +22,12 @@ Keystroke key(std::uint8_t code) {
     return Keystroke::key(code);
 }
 Keystroke fn(int n) {
-    return Keystroke::key(static_cast<std::uint8_t>(key_code::f1 + n - 1));
+    return Keystroke::key(static_cast<std::uint8_t>(59 + n - 1));
 }
-const Keystroke up = key(key_code::up), down = key(key_code::down), left = key(key_code::left),
-                right = key(key_code::right), enter = ch(13), backspace = ch(8);
+// The PC's codes, written out: the table checks them, not the names.
+const Keystroke up = key(72), down = key(80), left = key(75), right = key(77), home = key(71),
+                end = key(79), page_up = key(73), page_down = key(81), insert = key(82),
+                del = key(83), enter = ch(13), backspace = ch(8);
 
 Keys decode(const std::string& bytes) {
     KeyDecoder d;
@@ -76,15 +78,27 @@ const Case cases[] = {
     {"linux_console_f1_f5", "\x1b[[A\x1b[[E", {fn(1), fn(5)}},
     {"keypad_application_mode", "\x1bOM\x1bOp\x1bOy\x1bOk", {enter, ch('0'), ch('9'), ch('+')}},
     {"keys_after_sequences", "a\x1b[Ab\x1bOPc", {ch('a'), up, ch('b'), fn(1), ch('c')}},
-    {"unknown_sequences_dropped", "\x1b[H\x1b[2~\x1b[24~\x1b[200~x\x1bOZ", {ch('x')}},
+    {"editing_keys_csi_tilde",
+     "\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[1~\x1b[4~",
+     {insert, del, page_up, page_down, home, end}},
+    {"home_end_rxvt_and_finals",
+     "\x1b[7~\x1b[8~\x1b[H\x1b[F\x1bOH\x1bOF",
+     {home, end, home, end, home, end}},
+    {"modified_editing_keys", "\x1b[1;5H\x1b[3;2~\x1b[6;5~", {home, del, page_down}},
+    {"f11_f12", "\x1b[23~\x1b[24~\x1b[24;2~", {key(133), key(134), key(134)}},
+    {"shift_tab", "\x1b[Z", {key(15)}},
+    {"unknown_sequences_dropped", "\x1b[25~\x1b[200~x\x1bOZ\x1b[2;3H\x1b[5F", {ch('x')}},
     {"reports_dropped", "\x1b[?1;2c\x1b[>0;95;0c\x1b[12;40R", {}},
     {"intermediate_dropped", "\x1b[1 Aq", {ch('q')}},
     {"broken_by_control_byte", "\x1b[1;\rx", {enter, ch('x')}},
     {"broken_by_escape", "\x1b[1\x1b[B", {down}},
-    {"double_escape", "\x1b\x1b[A", {up}},
+    {"escape_then_sequence", "\x1b\x1b[A", {ch(27), up}},
     {"alt_key_keeps_key", "\x1bx", {ch('x')}},
     {"overlong_parameters", "\x1b[" + std::string(200, '1') + "Az", {ch('z')}},
-    {"other_controls_dropped", "\x01\x02\x07\x09\x0b\x0c\x1c\x1f", {}},
+    {"control_keys_as_pc_codes",
+     "\x01\x02\x07\x09\x0b\x0c\x11\x13\x1a\x1c\x1f",
+     {ch(1), ch(2), ch(7), ch(9), ch(11), ch(12), ch(17), ch(19), ch(26), ch(28), ch(31)}},
+    {"nul_dropped", std::string("a\0b", 3), {ch('a'), ch('b')}},
     {"ctrl_c_byte", "\x03", {ch(3)}},
     {"utf8_dropped",
      "\xc3\xa9\xe2\x98\xba"
@@ -121,7 +135,7 @@ TEST_P(KeyDecoderExpiry, PendingUntilTheWaitRunsOut) {
     Keys out;
     for (unsigned char b : c.before) d.feed(b, out);
     EXPECT_EQ(d.pending(), c.pending);
-    d.expire();
+    d.expire(out);
     EXPECT_FALSE(d.pending());
     for (unsigned char b : c.after) d.feed(b, out);
     EXPECT_EQ(out, c.keys);
@@ -129,7 +143,7 @@ TEST_P(KeyDecoderExpiry, PendingUntilTheWaitRunsOut) {
 
 const ExpiryCase expiry_cases[] = {
     // After the wait "[A" is two ordinary keys, not an arrow.
-    {"lone_escape_keeps_next_keys", "\x1b", true, "[A", {ch('['), ch('A')}},
+    {"lone_escape_is_the_esc_key", "\x1b", true, "[A", {ch(27), ch('['), ch('A')}},
     {"unfinished_sequence_dropped", "\x1b[1;5", true, "A", {ch('A')}},
     {"nothing_pending_between_keys", "x\x1b[A", false, "", {ch('x'), up}},
 };

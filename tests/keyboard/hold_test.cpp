@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Holding the game at its check points while a front end cannot show the Screen.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "console/console.hpp"
+
+namespace console {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The game's thread reaching one check point; the test holds and releases it from outside.
+struct CheckPoint {
+    explicit CheckPoint(Keyboard& kb) {
+        thread = std::thread([&kb, this] {
+            kb.deliver_key_event();
+            passed = true;
+        });
+    }
+    ~CheckPoint() { thread.join(); }
+    // Whether it got past within `limit` (real time: a real thread is held).
+    bool passes_within(std::chrono::milliseconds limit) const {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!passed && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+        return passed;
+    }
+    std::atomic<bool> passed{false};
+    std::thread thread;
+};
+
+TEST(Hold, TheNextCheckPointWaitsUntilReleasedThenDeliversWhatCameMeanwhile) {
+    SimConsole sim;
+    Keyboard& kb = sim.console.keyboard;
+    std::vector<ArrowKey> delivered;
+    kb.key_event_on(ArrowKey::Up);
+    kb.bind_key_event(ArrowKey::Up, [&delivered] { delivered.push_back(ArrowKey::Up); });
+
+    kb.hold(true);
+    EXPECT_TRUE(kb.event_waiting()) << "a check point with nothing queued must still stop";
+    CheckPoint game(kb);
+    EXPECT_FALSE(game.passes_within(50ms));
+    sim.press(Keystroke::key(key_code::up));  // sorted at once, delivered only after the hold
+    EXPECT_FALSE(game.passes_within(20ms));
+    EXPECT_TRUE(delivered.empty());
+    kb.hold(false);
+    ASSERT_TRUE(game.passes_within(30'000ms));
+    EXPECT_EQ(delivered, std::vector<ArrowKey>{ArrowKey::Up});
+    EXPECT_FALSE(kb.event_waiting()) << "released, with nothing queued: check points are free";
+}
+
+TEST(Hold, ABreakRequestLetsTheGameGoOnToWhereItIsTaken) {
+    SimConsole sim;
+    Keyboard& kb = sim.console.keyboard;
+    kb.hold(true);
+    {
+        CheckPoint game(kb);
+        EXPECT_FALSE(game.passes_within(50ms));
+        kb.request_break();
+        EXPECT_TRUE(game.passes_within(30'000ms));
+    }
+    // Still held, but the request is pending: the check points on the way to it do not stop.
+    CheckPoint next(kb);
+    EXPECT_TRUE(next.passes_within(30'000ms));
+    EXPECT_TRUE(kb.take_break());
+}
+
+}  // namespace
+}  // namespace console

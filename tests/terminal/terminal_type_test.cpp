@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/terminal/terminal.hpp"
+
+namespace console::terminal {
+namespace {
+
+// Looked up in the installed terminfo, as the program does before it takes the terminal.
+TEST(TerminalType, CursorAddressingDecides) {
+    struct Case {
+        const char* term;
+        TerminalType type;
+    };
+    const Case cases[] = {
+        {"xterm-256color", TerminalType::usable},
+        {"xterm", TerminalType::usable},
+        {"linux", TerminalType::usable},
+        {"vt100", TerminalType::usable},
+        {"dumb", TerminalType::no_cursor_addressing},
+        {"no-such-terminal-type", TerminalType::unknown},
+        {"", TerminalType::unknown},
+        {nullptr, TerminalType::unknown},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(static_cast<int>(terminal_type_of(c.term)), static_cast<int>(c.type))
+            << (c.term ? c.term : "(unset)");
+    }
+}
+
+TEST(TerminalType, RefusalNamesTheProblemAndTheValue) {
+    struct Case {
+        const char* term;
+        TerminalType type;
+        std::string line;
+    };
+    const Case cases[] = {
+        {nullptr, TerminalType::unknown,
+         "dotvore: TERM is not set: the game needs a terminal type that can place the cursor"},
+        {"", TerminalType::unknown,
+         "dotvore: TERM is not set: the game needs a terminal type that can place the cursor"},
+        {"dumb", TerminalType::no_cursor_addressing,
+         "dotvore: this terminal cannot place the cursor, so the game cannot be drawn "
+         "(TERM=dumb)"},
+        {"frob", TerminalType::unknown, "dotvore: unknown terminal type (TERM=frob)"},
+        {"xterm", TerminalType::usable, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(terminal_type_problem(c.term, c.type), c.line);
+    }
+}
+
+}  // namespace
+}  // namespace console::terminal
