@@ -57,13 +57,20 @@ void CursesRenderer::paint(const Frame& frame) {
     }
     const bool show = frame.cursor_visible && !frame.notice;
     if (!cursor_known_ || show != cursor_shown_) {
-        curs_set(show ? 1 : 0);
+        if (curs_set(show ? 1 : 0) == ERR && !show) cannot_hide_ = true;
         cursor_shown_ = show;
         cursor_known_ = true;
     }
     // A hidden cursor may stay wherever the last cell left it; a shown one sits at the Screen's.
-    leaveok(stdscr, show ? FALSE : TRUE);
-    if (show) move(frame.cursor_row - 1, frame.cursor_col - 1);
+    // Where the terminal cannot hide it (vt100), it waits in the bottom-right corner, where the
+    // game draws nothing.
+    const bool parked = !show && cannot_hide_;
+    leaveok(stdscr, show || parked ? FALSE : TRUE);
+    if (show) {
+        move(frame.cursor_row - 1, frame.cursor_col - 1);
+    } else if (parked && !frame.notice) {
+        move(ScreenSnapshot::rows - 1, ScreenSnapshot::cols - 1);
+    }
     wnoutrefresh(stdscr);
     doupdate();
 }

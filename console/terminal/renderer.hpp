@@ -24,6 +24,7 @@ class CursesRenderer {
     ColourPlan plan_;
     bool cursor_known_ = false;
     bool cursor_shown_ = false;
+    bool cannot_hide_ = false;  // the terminal has no way to hide the cursor
 };
 
 }  // namespace console::terminal

@@ -55,17 +55,14 @@ void name_this_thread(const char* name) {
 
 std::string terminal_type_problem(const char* term, TerminalType type) {
     if (term == nullptr || *term == '\0') {
-        return "dotvore: TERM is not set: the game needs a terminal type that can place the "
-               "cursor";
+        return "dotvore: TERM is not set: the game needs a terminal that can place its cursor";
     }
     const std::string named = std::string(" (TERM=") + term + ")";
     switch (type) {
         case TerminalType::unknown:
             return "dotvore: unknown terminal type" + named;
         case TerminalType::no_cursor_addressing:
-            return "dotvore: this terminal cannot place the cursor, so the game cannot be "
-                   "drawn" +
-                   named;
+            return "dotvore: the terminal cannot place its cursor" + named;
         case TerminalType::usable:
             break;
     }

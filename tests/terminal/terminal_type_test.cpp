@@ -38,12 +38,11 @@ TEST(TerminalType, RefusalNamesTheProblemAndTheValue) {
     };
     const Case cases[] = {
         {nullptr, TerminalType::unknown,
-         "dotvore: TERM is not set: the game needs a terminal type that can place the cursor"},
+         "dotvore: TERM is not set: the game needs a terminal that can place its cursor"},
         {"", TerminalType::unknown,
-         "dotvore: TERM is not set: the game needs a terminal type that can place the cursor"},
+         "dotvore: TERM is not set: the game needs a terminal that can place its cursor"},
         {"dumb", TerminalType::no_cursor_addressing,
-         "dotvore: this terminal cannot place the cursor, so the game cannot be drawn "
-         "(TERM=dumb)"},
+         "dotvore: the terminal cannot place its cursor (TERM=dumb)"},
         {"frob", TerminalType::unknown, "dotvore: unknown terminal type (TERM=frob)"},
         {"xterm", TerminalType::usable, ""},
     };
