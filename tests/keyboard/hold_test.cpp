@@ -38,8 +38,8 @@ TEST(Hold, TheNextCheckPointWaitsUntilReleasedThenDeliversWhatCameMeanwhile) {
     SimConsole sim;
     Keyboard& kb = sim.console.keyboard;
     std::vector<ArrowKey> delivered;
-    kb.key_event_on(ArrowKey::Up);
-    kb.bind_key_event(ArrowKey::Up, [&delivered] { delivered.push_back(ArrowKey::Up); });
+    kb.key_event_on(ArrowKey::up);
+    kb.bind_key_event(ArrowKey::up, [&delivered] { delivered.push_back(ArrowKey::up); });
 
     kb.hold(true);
     EXPECT_TRUE(kb.event_waiting()) << "a check point with nothing queued must still stop";
@@ -50,7 +50,7 @@ TEST(Hold, TheNextCheckPointWaitsUntilReleasedThenDeliversWhatCameMeanwhile) {
     EXPECT_TRUE(delivered.empty());
     kb.hold(false);
     ASSERT_TRUE(game.passes_within(30'000ms));
-    EXPECT_EQ(delivered, std::vector<ArrowKey>{ArrowKey::Up});
+    EXPECT_EQ(delivered, std::vector<ArrowKey>{ArrowKey::up});
     EXPECT_FALSE(kb.event_waiting()) << "released, with nothing queued: check points are free";
 }
 
