@@ -16,6 +16,18 @@ fresh() {
 cell() { tm capture-pane -p -e | "$CELL" "$1" "$2"; }
 cursor() { tm display -p '#{cursor_flag} #{cursor_x},#{cursor_y}'; }
 
+# wait_cursor PATTERN WHAT: until the cursor state matches PATTERN (the text it waits for may be
+# drawn a frame before the cursor is).
+wait_cursor() {
+    local deadline=$((SECONDS + 10))
+    while ((SECONDS < deadline)); do
+        # shellcheck disable=SC2053
+        [[ "$(cursor)" == $1 ]] && return 0
+        sleep 0.05
+    done
+    fail "$TERM_NOW: $2: the cursor is \"$(cursor)\""
+}
+
 expect_cell() {  # ROW COL WANT WHAT
     local got
     got=$(cell "$1" "$2")
@@ -44,11 +56,14 @@ play_in() {
     fresh
     new_session "env TERM=$1 $WORK/run.sh $BIN --mute"
     wait_for "How fast (0-30000)?"
-    [[ "$(cursor)" == "1 20,0" ]] || fail "$1: cursor at the prompt is \"$(cursor)\", expected row 1, column 21"
+    wait_cursor "1 20,0" "shown at the prompt, row 1, column 21"
     type_speed 30000
     # Hidden; a terminal that cannot hide it (vt100) has it wait in the bottom-right corner.
-    [[ "$(cursor)" == "0 "* || ("$1" == vt100 && "$(cursor)" == "1 79,24") ]] ||
-        fail "$1: the cursor shows in play: $(cursor)"
+    if [[ "$1" == vt100 ]]; then
+        wait_cursor "1 79,24" "in the bottom-right corner in play"
+    else
+        wait_cursor "0 *" "hidden in play"
+    fi
     expect_cell 25 32 "D $2" "the title"
     expect_cell 1 2 "▄ $4" "the top wall"
     expect_cell 2 1 "█ $4" "the left wall"
