@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/fast_tick.hpp"
 #include "console/front_end.hpp"
 #include "console/pixels/pixels.hpp"
 #include "console/program_end.hpp"
@@ -84,15 +85,23 @@ class PageFrontEnd final : public console::FrontEnd {
     static constexpr Duration audio_lead = 100ms;
     // At most this many frames a second.
     static constexpr Duration frame_interval = 16ms;
+    // How far ahead of the voice a foreground entry may be queued.
+    static constexpr Duration foreground_lead = 64ms;
 
     PageFrontEnd(console::Console& con, web::WebTimebase& timebase)
         : con_(con),
           timebase_(timebase),
           picture_(console::pixels::palette_rgba_bytes()),
           rate_(static_cast<int>(page_sample_rate())),
-          synth_([this] { return con_.sound.voice().tick(); }, rate_),
+          synth_([this] { return con_.sound.voice().tick(); }, rate_,
+                 [this] { return con_.sound.voice().idle(); }),
           audio_origin_(timebase.now()) {
         timebase_.set_before_slice([this] { work(); });
+        // The voice is rendered a slice's worth (or a late timer's) at a time: a foreground entry
+        // joins the one before it only when it is in the queue before that burst reaches the
+        // end of the one before.
+        con_.sound.set_foreground_lead(
+            static_cast<std::uint32_t>(console::fast_ticks_at(foreground_lead) + 2));
     }
     ~PageFrontEnd() override { give_back(); }
 
@@ -110,6 +119,7 @@ class PageFrontEnd final : public console::FrontEnd {
         if (given_back_) return;
         given_back_ = true;
         timebase_.set_before_slice(nullptr);
+        con_.sound.set_foreground_lead(0);
     }
 
   private:
