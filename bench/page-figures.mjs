@@ -45,11 +45,12 @@ function processes(root) {
     try {
       const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const cmd = readFileSync(`/proc/${d}/cmdline`, 'utf8').split('\0');
-      const type = (cmd.find((a) => a.startsWith('--type=')) || '--type=browser').slice(7);
-      const sub = (cmd.find((a) => a.startsWith('--utility-sub-type=')) || '').slice(19);
+      // Chromium's processes may set their command line as one line of text.
+      const cmd = readFileSync(`/proc/${d}/cmdline`, 'utf8').replace(/\0/g, ' ');
+      const type = (/--type=(\S+)/.exec(cmd) || [, 'browser'])[1];
+      const sub = (/--utility-sub-type=(\S+)/.exec(cmd) || [, ''])[1];
       all.push({ pid: Number(d), ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]),
-                 kind: sub ? `${type} (${sub})` : type });
+                 kind: sub ? `${type} (${sub})` : type, chromium: cmd.includes('chrom') });
     } catch { /* gone meanwhile */ }
   }
   const mine = new Set([root]);
@@ -57,7 +58,7 @@ function processes(root) {
     grew = false;
     for (const p of all) if (!mine.has(p.pid) && mine.has(p.ppid)) { mine.add(p.pid); grew = true; }
   }
-  return all.filter((p) => mine.has(p.pid));
+  return all.filter((p) => mine.has(p.pid) && p.pid !== root && p.chromium);
 }
 function ticksByKind(root) {
   const by = new Map();
@@ -85,7 +86,8 @@ const browser = await chromium.launch({
   executablePath: '/usr/lib/chromium/chromium', headless: true,
   args: process.getuid() === 0 ? ['--no-sandbox'] : [],
 });
-const root = browser.process().pid;
+// Chromium's processes are this script's descendants.
+const root = process.pid;
 const page = await browser.newPage({ viewport: { width: 1024, height: 820 } });
 const question = () => {
   const s = window.dotvore && window.dotvore.row(1);
@@ -102,7 +104,12 @@ times.sort((a, b) => a - b);
 console.log(`opening to the question: median ${times[2]} ms (of ${times.join(', ')} ms)`);
 
 await page.waitForTimeout(2000);
-console.log(`waiting at the question, ${Math.min(seconds, 20)} s: ${await cpuOver(root, Math.min(seconds, 20) * 1000)}`);
+const wait = Math.min(seconds, 20);
+const atQuestion = await page.evaluate(() => window.dotvore.stats());
+console.log(`waiting at the question, ${wait} s: ${await cpuOver(root, wait * 1000)}`);
+const afterQuestion = await page.evaluate(() => window.dotvore.stats());
+console.log(`  the game's own work between slices: ${((afterQuestion.busyMs - atQuestion.busyMs) / wait / 10).toFixed(2)} % ` +
+            `of a core, ${afterQuestion.slices - atQuestion.slices} slices`);
 
 // A game: the speed typed (the first key starts the sound), then an arrow now and then, and a
 // new game whenever one ends.
@@ -124,6 +131,7 @@ const play = async (until) => {
 };
 console.log(`playing at ${options.speed}, ${seconds} s: ${await cpuOver(root, seconds * 1000, play)}`);
 const after = await page.evaluate(() => window.dotvore.stats());
+console.log(`  the game's own work between slices: ${((after.busyMs - before.busyMs) / seconds / 10).toFixed(2)} % of a core`);
 const slices = after.slices - before.slices;
 const late = after.late - before.late;
 console.log(`over that game (${games} game${games > 1 ? 's' : ''}): ${slices} timer slices, ${late} woke more ` +

@@ -62,7 +62,8 @@
   let output = null;
   const lead = 0.1;  // seconds of sound rendered ahead; also what the output keeps before playing
   const stats = { underruns: 0, dropped: 0, played: 0, posted: 0, slices: 0, late: 0,
-                  lateMs: 0, worstLateMs: 0 };
+                  lateMs: 0, worstLateMs: 0, busyMs: 0 };
+  let resumed = 0;
   let recordingDone = null;
   try {
     audio = new AudioContext({ latencyHint: 'interactive' });
@@ -118,8 +119,10 @@
     sampleRate() { return audio ? audio.sampleRate : 48000; },
     // Gives the thread back to the browser for `ms`, or until a key comes.
     sleep(ms) {
+      // The time since the last slice ended was the game's and the front end's work.
+      const start = performance.now();
+      if (resumed) stats.busyMs += start - resumed;
       return new Promise((resolve) => {
-        const start = performance.now();
         let timer = 0;
         const done = (early) => {
           clearTimeout(timer);
@@ -131,6 +134,7 @@
             stats.lateMs += Math.max(late, 0);
             stats.worstLateMs = Math.max(stats.worstLateMs, late);
           }
+          resumed = performance.now();
           resolve();
         };
         wakeSleep = () => done(true);

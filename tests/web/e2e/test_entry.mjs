@@ -15,13 +15,25 @@ s = await waitForScreen(page, (s) => shows(s, 2, 1, '?Redo from start') && shows
                         '"?Redo from start" and the question again');
 if (!shows(s, 1, 1, 'How fast (0-30000)? abc')) fail(`row 1 shows "${rowText(s, 1)}"`);
 
-// Backspace takes back a character; the arrows do not scroll the page.
+// Backspace takes back a character. The game's keys do nothing else on the page (no scrolling,
+// no leaving the page, no focus moving on): a listener behind the page's own sees every one
+// of them with its default action prevented.
+await page.evaluate(() => {
+  window.seenKeys = [];
+  window.addEventListener('keydown', (e) => window.seenKeys.push([e.key, e.defaultPrevented]));
+});
 await page.keyboard.type('12');
 await page.keyboard.press('Backspace');
 await waitForScreen(page, (s) => shows(s, 3, 1, '? 1 '), 'the entry "1" after Backspace');
-await page.keyboard.press('ArrowDown');
-await page.keyboard.press('PageDown');
-if (await page.evaluate(() => window.scrollY) !== 0) fail('the arrow keys scrolled the page');
+for (const key of ['ArrowDown', 'ArrowUp', 'PageDown', 'End', 'Space', 'Tab', 'Escape']) await page.keyboard.press(key);
+const seen = await page.evaluate(() => window.seenKeys);
+const loose = seen.filter(([, prevented]) => !prevented).map(([key]) => key);
+if (seen.length !== 10 || loose.length) fail(`keys the page let the browser act on: ${loose.join(', ')} (of ${seen.length})`);
+// A click on the page's own controls leaves the keyboard with the game.
+await page.click('#mute');
+await page.click('#mute');
+if ((await page.evaluate(() => document.activeElement && document.activeElement.id)) !== 'screen')
+  fail('the keyboard focus left the game after a click on Mute');
 
 await page.keyboard.press('Control+c');
 await waitForScreen(page, (s) => shows(s, 4, 1, '*Break*'), '*Break* on the row after the entry');

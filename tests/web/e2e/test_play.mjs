@@ -36,6 +36,41 @@ if (lives !== 3) fail(`row 25 shows ${lives} lives: "${rowText(s, 25)}"`);
 const title = s.rows[24].slice(27, 45);
 if (!title.every((c) => c.attribute === 15)) fail('the title on row 25 is not bright white');
 
+// The canvas, read back at its own 720 x 400 at the same moment as the Screen: every pixel one of
+// the 16 text colours; in each cell only its own foreground and background colours, the
+// foreground only where a glyph is drawn; cells alike in glyph and colour alike in every pixel.
+const picture720 = await page.evaluate(() => {
+  const palette = ['000000', '0000aa', '00aa00', '00aaaa', 'aa0000', 'aa00aa', 'aa5500', 'aaaaaa',
+                   '555555', '5555ff', '55ff55', '55ffff', 'ff5555', 'ff55ff', 'ffff55', 'ffffff'];
+  const canvas = document.getElementById('screen');
+  const data = canvas.getContext('2d').getImageData(0, 0, 720, 400).data;
+  const cells = window.dotvore.screen().cells;
+  const problems = [];
+  const looks = new Map();
+  for (let i = 0; i < 2000 && problems.length < 10; ++i) {
+    const row = Math.floor(i / 80), col = i % 80, glyph = cells[2 * i], attr = cells[2 * i + 1];
+    const fg = attr & 15, bg = (attr >> 4) & 7;
+    let key = '', fgSeen = 0;
+    for (let y = 0; y < 16; ++y) {
+      for (let x = 0; x < 9; ++x) {
+        const at = ((row * 16 + y) * 720 + col * 9 + x) * 4;
+        const hex = [data[at], data[at + 1], data[at + 2]].map((v) => v.toString(16).padStart(2, '0')).join('');
+        const colour = palette.indexOf(hex);
+        if (colour !== fg && colour !== bg) { problems.push(`row ${row + 1} column ${col + 1}: #${hex}`); break; }
+        if (colour === fg && fg !== bg) { fgSeen++; key += '1'; } else key += '0';
+      }
+    }
+    if (glyph === 32 && fgSeen) problems.push(`row ${row + 1} column ${col + 1}: a blank with foreground pixels`);
+    if ((glyph === 249 || glyph === 219) && attr < 128 && !fgSeen) problems.push(`row ${row + 1} column ${col + 1}: glyph ${glyph} not drawn`);
+    const id = `${glyph}/${attr}`;
+    if (attr < 128 && looks.has(id) && looks.get(id) !== key) problems.push(`row ${row + 1} column ${col + 1}: glyph ${glyph} drawn differently elsewhere`);
+    if (attr < 128) looks.set(id, key);
+  }
+  return { width: canvas.width, height: canvas.height, problems };
+});
+if (picture720.width !== 720 || picture720.height !== 400) fail(`the canvas is ${picture720.width} x ${picture720.height}`);
+if (picture720.problems.length) fail('the canvas does not show the Screen: ' + picture720.problems.join('; '));
+
 // The arrows: the face walks and eats, the count on row 25 falls.
 const face = (s) => {
   for (let r = 0; r < 24; ++r) for (let c = 0; c < 80; ++c) if (s.rows[r][c].glyph === 1) return [r + 1, c + 1];
