@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "tests/support/threads.hpp"
 
 namespace console {
 namespace {
@@ -35,6 +36,7 @@ struct CheckPoint {
 };
 
 TEST(Hold, TheNextCheckPointWaitsUntilReleasedThenDeliversWhatCameMeanwhile) {
+    SKIP_WITHOUT_THREADS();
     SimConsole sim;
     Keyboard& kb = sim.console.keyboard;
     std::vector<ArrowKey> delivered;
@@ -55,6 +57,7 @@ TEST(Hold, TheNextCheckPointWaitsUntilReleasedThenDeliversWhatCameMeanwhile) {
 }
 
 TEST(Hold, ABreakRequestLetsTheGameGoOnToWhereItIsTaken) {
+    SKIP_WITHOUT_THREADS();
     SimConsole sim;
     Keyboard& kb = sim.console.keyboard;
     kb.hold(true);
