@@ -158,4 +158,9 @@ void key_actions(const SDL_Event& event, std::vector<KeyAction>& out) {
     }
 }
 
+void press_close(Keyboard& keyboard) {
+    keyboard.request_break();
+    keyboard.press(Keystroke::character('n'));
+}
+
 }  // namespace console::window

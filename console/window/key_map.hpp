@@ -46,4 +46,9 @@ inline constexpr std::uint8_t esc = 27;
 // digits arrive as text.
 void key_actions(const SDL_Event& event, std::vector<KeyAction>& out);
 
+// The close button ends the program as Ctrl-C does: the break request. Where the game takes no
+// break request (the play-again question only polls it away), the "n" typed after it answers no,
+// so the program ends there too. The window repeats this until the program has ended.
+void press_close(Keyboard& keyboard);
+
 }  // namespace console::window

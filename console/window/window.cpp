@@ -316,10 +316,7 @@ void Window::handle(const SDL_Event& event) {
 }
 
 void Window::close_pressed() {
-    // The close button ends the program as Ctrl-C does. Where the game takes no break request
-    // (the play-again question only polls it), the "n" that follows answers no.
-    keyboard_.request_break();
-    keyboard_.press(Keystroke::character('n'));
+    press_close(keyboard_);
     next_close_press_ = Clock::now() + close_repeat;
 }
 
