@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "console/window/window.hpp"
 
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +65,29 @@ SDL_Surface* face_icon() {
         }
     }
     return icon;
+}
+
+// SDL wakes its waiting video thread by sending an event to the window over a second X
+// connection. One sent just before the window is destroyed can reach the server after the
+// destruction, and Xlib's default error handler would end the program for it. That error, and
+// only that one, is ignored; every other goes to the handler that was there before.
+XErrorHandler previous_x_handler = nullptr;
+
+int x_error(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+    return previous_x_handler != nullptr ? previous_x_handler(display, error) : 0;
+}
+
+void ignore_late_wakeups() {
+    // SDL loads libX11 itself; only when it did is there a handler to set.
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (x11 == nullptr) return;
+    using SetHandler = XErrorHandler (*)(XErrorHandler);
+    if (auto set_handler = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"))) {
+        const XErrorHandler before = set_handler(x_error);
+        if (before != x_error) previous_x_handler = before;
+    }
+    dlclose(x11);
 }
 
 }  // namespace
@@ -156,7 +183,7 @@ std::string Window::open() {
         const char* display = std::getenv("DISPLAY");
         if (set("DISPLAY") && !set("SDL_VIDEODRIVER") && !set("WAYLAND_DISPLAY")) {
             return std::string("dotvore: no display for the window: cannot open DISPLAY ") +
-                   display;
+                   display + " (" + SDL_GetError() + ")";
         }
         return std::string("dotvore: no display for the window (") + SDL_GetError() + ")";
     }
@@ -169,6 +196,8 @@ std::string Window::open() {
         return "dotvore: no display for the window (SDL found only its \"" + name +
                "\" video driver)";
     }
+
+    if (name == "x11") ignore_late_wakeups();
 
     SDL_Rect desktop{0, 0, 1024, 768};
     SDL_GetDisplayUsableBounds(0, &desktop);

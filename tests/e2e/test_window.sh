@@ -29,7 +29,12 @@ fail() {
         echo "--- the window last read:"
         cat "$WORK/cells"
     fi
+    [[ -s "$WORK/out" ]] && { echo "--- stdout:"; cat -A "$WORK/out" | tail -5; }
     [[ -s "$WORK/err" ]] && { echo "--- stderr:"; cat "$WORK/err"; }
+    if [[ -n "$XVFB" ]]; then
+        kill -0 "$XVFB" 2>/dev/null || echo "--- Xvfb ($XVFB) has ended"
+        [[ -s "$WORK/xvfb.log" ]] && { echo "--- Xvfb:"; tail -5 "$WORK/xvfb.log"; }
+    fi
     exit 1
 }
 
@@ -47,21 +52,45 @@ rc=$?
 ((rc == 1)) || fail "with a display that cannot be opened the status is $rc, expected 1"
 (($(wc -l < "$WORK/err") == 1)) || fail "a display that cannot be opened: $(cat "$WORK/err")"
 
-# A private X server on a free display number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-XVFB=$!
-for _ in $(seq 100); do
-    [[ -s "$WORK/display" ]] && break
-    sleep 0.1
-done
-[[ -s "$WORK/display" ]] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-export DISPLAY=":$(head -1 "$WORK/display")"
+# A private X server on a free display number. An X server that ends removes its socket file by
+# its number, even where another server has taken that number meanwhile, so copies of this test
+# (other checkouts' suites, a sanitizer run) take turns: the lock is held until this one ends.
+# A server that does not answer is ended and another started.
+start_xvfb() {
+    local try
+    exec 9>"${TMPDIR:-/tmp}/dotvore-window-test.lock"
+    flock 9
+    for try in $(seq 5); do
+        : > "$WORK/display"
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" 9>&- &
+        XVFB=$!
+        for _ in $(seq 100); do
+            [[ -s "$WORK/display" ]] && break
+            kill -0 "$XVFB" 2>/dev/null || break
+            sleep 0.1
+        done
+        if [[ -s "$WORK/display" ]]; then
+            export DISPLAY=":$(head -1 "$WORK/display")"
+            for _ in $(seq 30); do
+                xdpyinfo >/dev/null 2>&1 && return 0
+                kill -0 "$XVFB" 2>/dev/null || break
+                sleep 0.1
+            done
+        fi
+        kill -TERM "$XVFB" 2>/dev/null
+        wait "$XVFB" 2>/dev/null
+        XVFB=""
+        sleep 0.$((RANDOM % 10))
+    done
+    fail "no Xvfb would start: $(cat "$WORK/xvfb.log")"
+}
+start_xvfb
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 # start_window: the game in a window, made 720 x 400 so every window pixel is one of the PC's.
 start_window() {
     : > "$WORK/cells"
-    "$BIN" --window --mute </dev/null >"$WORK/out" 2>"$WORK/err" &
+    "$BIN" --window --mute </dev/null >"$WORK/out" 2>"$WORK/err" 9>&- &
     GAME=$!
     WIN=""
     for _ in $(seq 200); do
