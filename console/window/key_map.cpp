@@ -25,17 +25,17 @@ std::optional<std::uint8_t> keypad_navigation(SDL_Keycode sym) {
         case SDLK_KP_2:
             return key_code::down;
         case SDLK_KP_7:
-            return pc_key::home;
+            return key_code::home;
         case SDLK_KP_1:
-            return pc_key::end;
+            return key_code::end;
         case SDLK_KP_9:
-            return pc_key::page_up;
+            return key_code::page_up;
         case SDLK_KP_3:
-            return pc_key::page_down;
+            return key_code::page_down;
         case SDLK_KP_0:
-            return pc_key::insert;
+            return key_code::insert;
         case SDLK_KP_PERIOD:
-            return pc_key::del;
+            return key_code::del;
         default:
             return std::nullopt;
     }
@@ -52,21 +52,21 @@ std::optional<std::uint8_t> special_key(SDL_Keycode sym) {
         case SDLK_DOWN:
             return key_code::down;
         case SDLK_HOME:
-            return pc_key::home;
+            return key_code::home;
         case SDLK_END:
-            return pc_key::end;
+            return key_code::end;
         case SDLK_PAGEUP:
-            return pc_key::page_up;
+            return key_code::page_up;
         case SDLK_PAGEDOWN:
-            return pc_key::page_down;
+            return key_code::page_down;
         case SDLK_INSERT:
-            return pc_key::insert;
+            return key_code::insert;
         case SDLK_DELETE:
-            return pc_key::del;
+            return key_code::del;
         case SDLK_F11:
-            return pc_key::f11;
+            return key_code::f11;
         case SDLK_F12:
-            return pc_key::f12;
+            return key_code::f12;
         default:
             break;
     }
@@ -112,10 +112,10 @@ void key_down(const SDL_KeyboardEvent& key, std::vector<KeyAction>& out) {
             out.push_back(press_character(key_code::backspace));
             return;
         case SDLK_TAB:
-            out.push_back(shift ? press_key(pc_key::shift_tab) : press_character(pc_key::tab));
+            out.push_back(shift ? press_key(key_code::back_tab) : press_character(key_code::tab));
             return;
         case SDLK_ESCAPE:
-            out.push_back(press_character(pc_key::esc));
+            out.push_back(press_character(key_code::escape));
             return;
         default:
             break;

@@ -24,21 +24,6 @@ struct KeyAction {
     bool operator==(const KeyAction&) const = default;
 };
 
-// The PC's codes of the special keys beyond the arrows and F1..F10.
-namespace pc_key {
-inline constexpr std::uint8_t home = 71;
-inline constexpr std::uint8_t page_up = 73;
-inline constexpr std::uint8_t end = 79;
-inline constexpr std::uint8_t page_down = 81;
-inline constexpr std::uint8_t insert = 82;
-inline constexpr std::uint8_t del = 83;
-inline constexpr std::uint8_t f11 = 133;
-inline constexpr std::uint8_t f12 = 134;
-inline constexpr std::uint8_t shift_tab = 15;
-inline constexpr std::uint8_t tab = 9;  // an ordinary key: a character code
-inline constexpr std::uint8_t esc = 27;
-}  // namespace pc_key
-
 // Appends what the event means (nothing for most events; one action per character of a text
 // input). Printable characters come from text input, so the keyboard layout and Shift count;
 // key presses give the keys that have no text. Automatic repeats count as presses, as on the PC.
