@@ -36,6 +36,32 @@ desktop-file-validate "$entry" >"$WORK/entry.err" 2>&1 || fail "desktop-file-val
 grep -qx 'Exec=dotvore --window' "$entry" || fail "the desktop entry does not start dotvore --window"
 grep -qx 'Icon=dotvore' "$entry" || fail "the desktop entry's icon is not dotvore"
 
+# The entry's command, run as a desktop runs it (no terminal, the installed game on the path),
+# opens the game's window on a private X server.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+xvfb=$!
+stop_x() { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; }
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+[ -s "$WORK/display" ] || { stop_x; fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"; }
+display=:$(head -n 1 "$WORK/display")
+command=$(sed -n 's/^Exec=//p' "$entry")
+env -i HOME="$WORK" DISPLAY="$display" PATH="$prefix/games:/usr/bin:/bin" sh -c "exec $command --mute" \
+    </dev/null >"$WORK/window.out" 2>"$WORK/window.err" &
+game=$!
+window=""
+for _ in $(seq 100); do
+    window=$(DISPLAY=$display xdotool search --name '^DOTVORE$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.1
+done
+kill -TERM "$game" 2>/dev/null
+wait "$game"
+status=$?
+stop_x
+[ -n "$window" ] || fail "the desktop entry's \"$command\" opened no window: $(cat "$WORK/window.err")"
+[ $status -eq 143 ] || fail "the windowed game ended with status $status after SIGTERM, not 143"
+
 # The AppStream metadata: valid (warnings fail too), naming the entry, this release first.
 meta=$prefix/share/metainfo/org.dotvore.dotvore.metainfo.xml
 appstreamcli validate --no-net "$meta" >"$WORK/meta.log" 2>&1 ||
