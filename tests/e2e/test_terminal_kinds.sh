@@ -18,15 +18,11 @@ cursor() { tm display -p '#{cursor_flag} #{cursor_x},#{cursor_y}'; }
 
 # wait_cursor PATTERN WHAT: until the cursor state matches PATTERN (the text it waits for may be
 # drawn a frame before the cursor is).
-wait_cursor() {
-    local deadline=$((SECONDS + 10))
-    while ((SECONDS < deadline)); do
-        # shellcheck disable=SC2053
-        [[ "$(cursor)" == $1 ]] && return 0
-        sleep 0.05
-    done
-    fail "$TERM_NOW: $2: the cursor is \"$(cursor)\""
+cursor_is() {
+    # shellcheck disable=SC2053
+    [[ "$(cursor)" == $1 ]]
 }
+wait_cursor() { wait_until 10 "$TERM_NOW: $2: the cursor is not \"$1\"" cursor_is "$1"; }
 
 expect_cell() {  # ROW COL WANT WHAT
     local got
