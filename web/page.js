@@ -4,8 +4,17 @@
 // console, or a test, see what the page shows and hears.
 (function () {
   'use strict';
+  // The picture at the PC's own 720 x 400, off the page; what is shown is `canvas`, the same
+  // picture enlarged by a whole number with every pixel kept square and sharp, which the browser
+  // then fits to the window with the 4:3 aspect of the PC's monitor.
+  const picture = document.createElement('canvas');
+  picture.width = 720;
+  picture.height = 400;
+  picture.id = 'picture';
+  const pictureContext = picture.getContext('2d', { alpha: false });
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', { alpha: false });
+  let context = canvas.getContext('2d', { alpha: false });
+  let scale = 1;
   const ended = document.getElementById('ended');
   const lastLine = document.getElementById('last-line');
   const again = document.getElementById('again');
@@ -18,6 +27,20 @@
     const w = Math.min(room.clientWidth, window.innerHeight * 0.86 * 4 / 3);
     canvas.style.width = Math.floor(w) + 'px';
     canvas.style.height = Math.floor(w * 3 / 4) + 'px';
+    // The smallest whole multiple at least as large as the shown size in device pixels.
+    const device = window.devicePixelRatio || 1;
+    const k = Math.max(1, Math.min(4, Math.ceil(Math.max(w * device / 720, w * 0.75 * device / 400))));
+    if (k !== scale || canvas.width !== 720 * k) {
+      scale = k;
+      canvas.width = 720 * k;
+      canvas.height = 400 * k;
+      context = canvas.getContext('2d', { alpha: false });
+      enlarge(0, 0, 720, 400);
+    }
+  }
+  function enlarge(x, y, w, h) {
+    context.imageSmoothingEnabled = false;
+    context.drawImage(picture, x, y, w, h, x * scale, y * scale, w * scale, h * scale);
   }
   window.addEventListener('resize', fit);
   fit();
@@ -147,7 +170,8 @@
     // Screen's cells (glyph, attribute, 4,000 bytes) and cursor as they are now.
     show(pixels, cells, cursorRow, cursorCol, cursorVisible, x, y, w, h) {
       if (w > 0 && h > 0) {
-        context.putImageData(new ImageData(pixels, 720, 400), 0, 0, x, y, w, h);
+        pictureContext.putImageData(new ImageData(pixels, 720, 400), 0, 0, x, y, w, h);
+        enlarge(x, y, w, h);
         screen.frames++;
       }
       screen.cells.set(cells);
@@ -190,6 +214,8 @@
                        audio: audio ? audio.state : 'none', sampleRate: audio ? audio.sampleRate : 0,
                        ready: !!Module.calledRun }; },
     stats() { return Object.assign({}, stats); },
+    // The picture at 720 x 400, as the game drew it.
+    picture() { return picture; },
     // Starts recording what the output plays; recorded() ends it and gives the samples.
     record() { if (output) output.port.postMessage({ record: true }); return !!output; },
     recorded() {

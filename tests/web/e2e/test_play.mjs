@@ -42,7 +42,7 @@ if (!title.every((c) => c.attribute === 15)) fail('the title on row 25 is not br
 const picture720 = await page.evaluate(() => {
   const palette = ['000000', '0000aa', '00aa00', '00aaaa', 'aa0000', 'aa00aa', 'aa5500', 'aaaaaa',
                    '555555', '5555ff', '55ff55', '55ffff', 'ff5555', 'ff55ff', 'ffff55', 'ffffff'];
-  const canvas = document.getElementById('screen');
+  const canvas = window.dotvore.picture();
   const data = canvas.getContext('2d').getImageData(0, 0, 720, 400).data;
   const cells = window.dotvore.screen().cells;
   const problems = [];
@@ -65,6 +65,23 @@ const picture720 = await page.evaluate(() => {
     const id = `${glyph}/${attr}`;
     if (attr < 128 && looks.has(id) && looks.get(id) !== key) problems.push(`row ${row + 1} column ${col + 1}: glyph ${glyph} drawn differently elsewhere`);
     if (attr < 128) looks.set(id, key);
+  }
+  // What the page shows is that picture enlarged by a whole number, each pixel a square block.
+  const shown = document.getElementById('screen');
+  const k = shown.width / 720;
+  if (!Number.isInteger(k) || shown.height !== 400 * k) problems.push(`the shown canvas is ${shown.width} x ${shown.height}`);
+  else {
+    const big = shown.getContext('2d').getImageData(0, 0, shown.width, shown.height).data;
+    let differ = 0;
+    for (let y = 0; y < 400; y += 3) {
+      for (let x = 0; x < 720; x += 2) {
+        for (const [dx, dy] of [[0, 0], [k - 1, k - 1]]) {
+          const a = (y * 720 + x) * 4, b = ((y * k + dy) * shown.width + x * k + dx) * 4;
+          if (data[a] !== big[b] || data[a + 1] !== big[b + 1] || data[a + 2] !== big[b + 2]) differ++;
+        }
+      }
+    }
+    if (differ) problems.push(`${differ} sampled pixels of the shown canvas differ from the picture (scale ${k})`);
   }
   return { width: canvas.width, height: canvas.height, problems };
 });
