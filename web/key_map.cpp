@@ -52,8 +52,9 @@ constexpr std::array<std::pair<std::string_view, std::uint8_t>, 4> control_keys{
 }  // namespace
 
 std::optional<PageKey> page_key(std::string_view key, bool ctrl, bool alt) {
-    // Ctrl-Break (the browser calls it "Cancel") and Ctrl-C are the break request.
-    if (key == "Cancel" || (ctrl && !alt && (key == "c" || key == "C")))
+    // Ctrl-Break (which browsers call "Cancel", or Pause with Ctrl) and Ctrl-C are the break
+    // request.
+    if (key == "Cancel" || (ctrl && key == "Pause") || (ctrl && !alt && (key == "c" || key == "C")))
         return PageKey{PageKey::Kind::break_request, {}};
     for (const auto& [name, code] : extended_keys)
         if (key == name) return stroke(Keystroke::key(code));

@@ -62,6 +62,8 @@ TEST(PageKeys, EveryKeyGivesTheCodeOfTheOtherFrontEnds) {
         {"c", true, false, brk},
         {"C", true, false, brk},
         {"Cancel", true, false, brk},
+        {"Pause", true, false, brk},
+        {"Pause", false, false, std::nullopt},
         {"a", true, false, ch(1)},
         {"Z", true, false, ch(26)},
         // nothing for keys the game has no code for

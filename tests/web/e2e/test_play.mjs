@@ -114,6 +114,10 @@ await page.keyboard.press('Control+c');
 await waitForScreen(page, (t) => t.rows.some((_, r) => rowText(t, r + 1).startsWith('*Break*')), '*Break*', 5000);
 await page.waitForFunction(() => window.dotvore.state().ended, null, { timeout: 5000 });
 if ((await state(page)).lastLine !== '*Break*') fail('the last line is not *Break*');
+// Enter starts the program again.
+await page.keyboard.press('Enter');
+await waitForScreen(page, (t) => shows(t, 1, 1, 'How fast (0-30000)? '), 'the question after Enter', 5000);
+if ((await state(page)).runs !== 2) fail('Enter did not start the program again');
 if (errors.length) fail('errors on the page: ' + errors.join('; '));
 console.log('PASS');
 process.exit(0);

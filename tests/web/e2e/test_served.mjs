@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page from a plain static server (no special headers) on this machine: it plays as from
-// disk, and its sound output runs once a key is typed.
+// disk, its sound output runs once a key is typed, and Ctrl-Break stops the program.
 import http from 'node:http';
 import { readFileSync } from 'node:fs';
 import { openPage, waitForScreen, shows, fail } from './lib.mjs';
@@ -21,6 +21,11 @@ await page.keyboard.type('5');
 await page.waitForFunction(() => window.dotvore.state().audio === 'running', null, { timeout: 5000 });
 // The sound output plays (silence while the entry waits) at the context's rate.
 await page.waitForFunction(() => window.dotvore.stats().played > 0, null, { timeout: 5000 });
+// Ctrl-Break (Ctrl with Pause on this keyboard) stops the program as Ctrl-C does.
+await page.keyboard.press('Control+Pause');
+await page.waitForFunction(() => window.dotvore.state().ended, null, { timeout: 5000 });
+const last = await page.evaluate(() => window.dotvore.state().lastLine);
+if (last !== '*Break*') fail(`Ctrl-Break ended the program with "${last}"`);
 if (errors.length) fail('errors on the page: ' + errors.join('; '));
 console.log('PASS');
 process.exit(0);
