@@ -44,11 +44,16 @@ std::string seconds_text(Duration d) {
 
 }  // namespace
 
-bool StallWatch::stalled(std::int64_t now_ns, std::int64_t last_block_ns) {
-    if (now_ns - last_look_ns_ > max_look_gap_ns) watching_since_ns_ = now_ns;
+bool StallWatch::stalled(std::int64_t now_ns, std::int64_t first_block_ns,
+                         std::int64_t last_block_ns) {
+    if (now_ns - last_look_ns_ > max_look_gap_ns) {
+        // Standing still counts neither as a hang nor against the start-up grace.
+        opened_ns_ += now_ns - last_look_ns_;
+        watching_since_ns_ = now_ns;
+    }
     last_look_ns_ = now_ns;
-    const std::int64_t limit = last_block_ns == 0 ? grace_ns_ : stall_limit_ns;
-    return now_ns - std::max(last_block_ns, watching_since_ns_) > limit;
+    if (!started(first_block_ns, last_block_ns)) return now_ns - opened_ns_ > grace_ns_;
+    return now_ns - std::max(last_block_ns, watching_since_ns_) > stall_limit_ns;
 }
 
 AudioOutput::AudioOutput(std::function<std::uint16_t()> next_tick, std::function<void()> silence,
@@ -131,6 +136,8 @@ void AudioOutput::render_block(float* out, std::size_t frames) {
 
 void AudioOutput::device_fill(float* out, std::size_t frames) {
     const std::int64_t now = steady_ns();
+    if (first_pull_ns_.load(std::memory_order_relaxed) == 0)
+        first_pull_ns_.store(now, std::memory_order_relaxed);
     last_pull_ns_.store(now, std::memory_order_relaxed);
     if (owner_.load(std::memory_order_acquire) != Owner::device) {
         // The sink still plays the voice (a hand-over), or the device is being put to rest.
@@ -150,6 +157,7 @@ void AudioOutput::device_fill(float* out, std::size_t frames) {
 // The device plays the voice from its first block on; until then the voice waits for it.
 void AudioOutput::use_device(std::unique_ptr<Output> device, std::int64_t now_ns) {
     device_ = std::move(device);
+    first_pull_ns_.store(0, std::memory_order_relaxed);
     last_pull_ns_.store(0, std::memory_order_relaxed);
     quiet_since_ns_.store(0, std::memory_order_relaxed);
     watch_ = StallWatch(now_ns, ns(options_.start_grace));
@@ -222,6 +230,7 @@ void AudioOutput::try_again(std::int64_t now_ns) {
         set_status(false, sink_->name(), why);
         return;
     }
+    first_pull_ns_.store(0, std::memory_order_relaxed);
     last_pull_ns_.store(0, std::memory_order_relaxed);
     device_->start();
     state_ = State::handover;
@@ -229,7 +238,9 @@ void AudioOutput::try_again(std::int64_t now_ns) {
 }
 
 void AudioOutput::finish_handover(std::int64_t now_ns) {
-    if (last_pull_ns_.load(std::memory_order_relaxed) != 0 && !device_->lost()) {
+    const bool started = StallWatch::started(first_pull_ns_.load(std::memory_order_relaxed),
+                                             last_pull_ns_.load(std::memory_order_relaxed));
+    if (started && !device_->lost()) {
         sink_->halt();  // returns after the block it may be rendering
         quiet_since_ns_.store(0, std::memory_order_relaxed);
         watch_ = StallWatch(now_ns, ns(options_.start_grace));
@@ -256,10 +267,12 @@ void AudioOutput::control_step(std::int64_t now_ns) {
             const std::int64_t last = last_pull_ns_.load(std::memory_order_relaxed);
             if (device_->lost()) {
                 fall_back(now_ns, device_->name() + " was lost");
-            } else if (watch_.stalled(now_ns, last)) {
-                fall_back(now_ns, last == 0 ? device_->name() + " asked for no sound within " +
-                                                  seconds_text(options_.start_grace)
-                                            : device_->name() + " stopped asking for sound");
+            } else if (const std::int64_t first = first_pull_ns_.load(std::memory_order_relaxed);
+                       watch_.stalled(now_ns, first, last)) {
+                fall_back(now_ns, StallWatch::started(first, last)
+                                      ? device_->name() + " stopped asking for sound"
+                                      : device_->name() + " asked for no sound within " +
+                                            seconds_text(options_.start_grace));
             } else if (const std::int64_t q = quiet_since_ns_.load(std::memory_order_relaxed);
                        idle_ && !recorder_ && q != 0 && now_ns - q >= ns(options_.idle_close)) {
                 try_sleep(now_ns);

@@ -46,24 +46,37 @@ struct AudioOptions {
     Duration idle_close = std::chrono::seconds(1);
 };
 
-// Tells a hung device from a slow one and from a program that stood still. Before the device's
-// first block it has `start_grace` to ask; after that it is stalled when it has not asked for a
-// block for stall_limit_ns of watching without a gap. A program stopped by Ctrl-Z stops the
-// device's thread too, and the time it stood still does not count.
+// Tells a hung device from a slow one and from a program that stood still. A device has started
+// once it has asked for blocks over start_span_ns: the few blocks it asks for at once to fill its
+// buffer when it opens are no start, since a sound server may read the first of them only
+// seconds later. Until it has started it has `start_grace` from the opening; after that it is
+// stalled when it has not asked for a block for stall_limit_ns of watching without a gap. A
+// program stopped by Ctrl-Z stops the device's thread too, and the time it stood still does not
+// count.
 class StallWatch {
   public:
     static constexpr std::int64_t stall_limit_ns = 1'000'000'000;
+    static constexpr std::int64_t start_span_ns = 200'000'000;
     static constexpr std::int64_t default_grace_ns = 5'000'000'000;
     // Looks further apart than this mean the watcher itself stood still: watching starts over.
     static constexpr std::int64_t max_look_gap_ns = 1'000'000'000;
 
     explicit StallWatch(std::int64_t now_ns, std::int64_t start_grace_ns = default_grace_ns)
-        : last_look_ns_(now_ns), watching_since_ns_(now_ns), grace_ns_(start_grace_ns) {}
-    // One look at `now_ns`; `last_block_ns` is when the device last asked for a block, 0 while
-    // it has asked for none.
-    bool stalled(std::int64_t now_ns, std::int64_t last_block_ns);
+        : opened_ns_(now_ns),
+          last_look_ns_(now_ns),
+          watching_since_ns_(now_ns),
+          grace_ns_(start_grace_ns) {}
+    // Whether blocks asked for from `first_block_ns` to `last_block_ns` (0 for none) make a
+    // started device.
+    static bool started(std::int64_t first_block_ns, std::int64_t last_block_ns) {
+        return first_block_ns != 0 && last_block_ns - first_block_ns >= start_span_ns;
+    }
+    // One look at `now_ns`, given when the device first and last asked for a block since it
+    // opened (0 while it has asked for none).
+    bool stalled(std::int64_t now_ns, std::int64_t first_block_ns, std::int64_t last_block_ns);
 
   private:
+    std::int64_t opened_ns_;
     std::int64_t last_look_ns_;
     std::int64_t watching_since_ns_;
     std::int64_t grace_ns_;
@@ -146,7 +159,8 @@ class AudioOutput {
     std::unique_ptr<Recorder> recorder_;
 
     std::atomic<Owner> owner_{Owner::none};
-    // Steady clock ns of the device's last request for a block; 0 while it made none.
+    // Steady clock ns of the device's first and last requests for a block; 0 while it made none.
+    std::atomic<std::int64_t> first_pull_ns_{0};
     std::atomic<std::int64_t> last_pull_ns_{0};
     // Since when the device's blocks have been silent with the voice idle; 0 while sounding.
     std::atomic<std::int64_t> quiet_since_ns_{0};

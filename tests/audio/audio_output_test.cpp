@@ -126,10 +126,10 @@ TEST_F(AudioOutputTest, WithOrWithoutDeviceTheVoiceIsPulledAndTheRecordingMatche
     EXPECT_GT(wav.samples.size(), 300u * 82 * rate / 48000 / 2);
 }
 
-TEST(StallWatch, TellsAHungDeviceFromAProgramThatStoodStill) {
+TEST(StallWatch, TellsAHungDeviceFromASlowOneAndFromAProgramThatStoodStill) {
     constexpr std::int64_t ms = 1'000'000;
     struct Look {
-        std::int64_t at_ms, last_block_ms;
+        std::int64_t at_ms, first_block_ms, last_block_ms;
         bool stalled = false;
     };
     struct Case {
@@ -137,30 +137,60 @@ TEST(StallWatch, TellsAHungDeviceFromAProgramThatStoodStill) {
         std::vector<Look> looks;
     };
     const Case cases[] = {
-        {"blocks keep coming", {{250, 240}, {500, 490}, {750, 745}, {1000, 990}, {3000, 2990}}},
+        {"blocks keep coming",
+         {{250, 10, 240}, {500, 10, 490}, {750, 10, 745}, {1000, 10, 990}, {3000, 10, 2990}}},
         {"blocks stop: stalled a second after the last",
-         {{250, 240}, {500, 240}, {1000, 240}, {1240, 240}, {1250, 240, true}}},
+         {{250, 10, 240}, {500, 10, 240}, {1000, 10, 240}, {1240, 10, 240}, {1250, 10, 240, true}}},
         {"stopped for five seconds: no stall at once, and none once blocks come again",
-         {{250, 240}, {5250, 240}, {5500, 5490}, {5750, 5740}}},
+         {{250, 10, 240}, {5250, 10, 240}, {5500, 10, 5490}, {5750, 10, 5740}}},
         {"stopped, then no block at all: a second of watching after the stop",
-         {{250, 240}, {5250, 240}, {5500, 240}, {6250, 240}, {6260, 240, true}}},
-        {"no first block yet: the start-up grace, not the second of a hang",
-         {{250, 0}, {1250, 0}, {2250, 0}, {3250, 0}, {4250, 0}, {5000, 0}, {5010, 0, true}}},
-        {"a first block late in the grace: from then on a second without one is a hang",
-         {{250, 0},
-          {1250, 0},
-          {2250, 0},
-          {3250, 0},
-          {4250, 0},
-          {4750, 4700},
-          {5500, 4700},
-          {5710, 4700, true}}},
+         {{250, 10, 240},
+          {5250, 10, 240},
+          {5500, 10, 240},
+          {6250, 10, 240},
+          {6260, 10, 240, true}}},
+        {"no block yet: the start-up grace, not the second of a hang",
+         {{250, 0, 0},
+          {1250, 0, 0},
+          {2250, 0, 0},
+          {3250, 0, 0},
+          {4250, 0, 0},
+          {5000, 0, 0},
+          {5010, 0, 0, true}}},
+        {"only the blocks that fill its buffer at the opening: still the grace",
+         {{250, 5, 6},
+          {1250, 5, 6},
+          {2250, 5, 6},
+          {3250, 5, 6},
+          {4250, 5, 6},
+          {5000, 5, 6},
+          {5010, 5, 6, true}}},
+        {"read two seconds late, then played on: from then on a second without a block is a hang",
+         {{250, 5, 6},
+          {1250, 5, 6},
+          {2250, 5, 2240},
+          {2500, 5, 2490},
+          {3500, 5, 3490},
+          {4500, 5, 4490},
+          {5250, 5, 4490},
+          {5500, 5, 4490, true}}},
+        {"stopped by Ctrl-Z before the start: the time stood still is no part of the grace",
+         {{250, 0, 0},
+          {1250, 0, 0},
+          {60000, 0, 0},
+          {61000, 0, 0},
+          {62000, 0, 0},
+          {63000, 0, 0},
+          {63740, 0, 0},
+          {63760, 0, 0, true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         console::audio::StallWatch watch(0, 5000 * ms);
         for (const Look& look : c.looks)
-            EXPECT_EQ(watch.stalled(look.at_ms * ms, look.last_block_ms * ms), look.stalled)
+            EXPECT_EQ(
+                watch.stalled(look.at_ms * ms, look.first_block_ms * ms, look.last_block_ms * ms),
+                look.stalled)
                 << "at " << look.at_ms << " ms";
     }
 }
@@ -183,7 +213,7 @@ TEST(AudioOutputDevice, AStalledDeviceGivesWayToTheSinkAndThePaceHolds) {
     voice.sounding = ~std::uint64_t{0};
     AudioOutput out([&voice] { return voice.tick(); }, [] {}, on_fake(driver));
     ASSERT_TRUE(out.has_device());
-    ASSERT_TRUE(wait_for_ticks(voice, 50));
+    ASSERT_TRUE(wait_for_ticks(voice, 300));  // half a second: the device has started
     const std::uint64_t from = voice.ticks.load();
     const auto t0 = std::chrono::steady_clock::now();
     driver->with_device([](audio_test::FakeDevice& d) { d.stall(); });
@@ -200,8 +230,8 @@ TEST(AudioOutputDevice, AStalledDeviceGivesWayToTheSinkAndThePaceHolds) {
     EXPECT_GT(took.count(), 2.0 - 0.05) << "the voice ran ahead of the clock";
 }
 
-// The hang check counts from the device's first block: a device that starts late within the
-// grace keeps the voice; one that never starts gives way to the sink once the grace is over.
+// The hang check counts from the device's start: a device that starts late within the grace
+// keeps the voice; one that never starts gives way to the sink once the grace is over.
 TEST(AudioOutputDevice, ASlowStartIsNoHangButNoStartAtAllIs) {
     struct Case {
         const char* name;
@@ -212,6 +242,9 @@ TEST(AudioOutputDevice, ASlowStartIsNoHangButNoStartAtAllIs) {
                          Case{"no block within the grace", 60'000, false}}) {
         SCOPED_TRACE(c.name);
         auto driver = std::make_shared<FakeDriver>();
+        // As a sound server's stream does: two blocks to fill its buffer at once, then nothing
+        // until the server first reads it.
+        driver->prefill_blocks = 2;
         driver->slow_start_ms = c.first_block_ms;
         FakeVoice voice;
         AudioOptions options = on_fake(driver);
@@ -259,6 +292,7 @@ TEST(AudioOutputDevice, AVanishedDeviceIsTriedAgainAndTakesTheVoiceBackAtThePace
     EXPECT_GE(driver->resets.load(), 2) << "the driver did not look afresh before a try";
 
     // Back, and slow to start: the sink plays on meanwhile.
+    driver->prefill_blocks = 2;
     driver->slow_start_ms = 400;
     driver->refuse = false;
     ASSERT_TRUE(eventually([&] { return out.has_device(); })) << "the device was not taken back";

@@ -22,7 +22,7 @@ class FakeDriver;
 class FakeDevice final : public console::audio::Output {
   public:
     FakeDevice(FakeDriver& driver, const console::audio::OutputRequest& request,
-               std::chrono::milliseconds first_block_after);
+               std::chrono::milliseconds first_block_after, int prefill);
     ~FakeDevice() override;
     FakeDevice(const FakeDevice&) = delete;
     FakeDevice& operator=(const FakeDevice&) = delete;
@@ -49,6 +49,7 @@ class FakeDevice final : public console::audio::Output {
     std::size_t block_;
     console::audio::Fill fill_;
     std::chrono::milliseconds first_block_after_;
+    int prefill_;
     std::atomic<bool> stalled_{false};
     std::atomic<bool> lost_{false};
     std::mutex mutex_;
@@ -63,6 +64,8 @@ class FakeDriver final : public console::audio::Driver {
     // this long after start().
     std::atomic<bool> refuse{false};
     std::atomic<int> slow_start_ms{0};
+    // Blocks asked for at once on start(), before the slow start (a stream filling its buffer).
+    std::atomic<int> prefill_blocks{0};
 
     std::atomic<int> opens{0};  // open() calls, refused ones included
     std::atomic<int> resets{0};
@@ -76,8 +79,8 @@ class FakeDriver final : public console::audio::Driver {
             why = "fake: refused";
             return nullptr;
         }
-        auto device = std::make_unique<FakeDevice>(*this, request,
-                                                   std::chrono::milliseconds(slow_start_ms.load()));
+        auto device = std::make_unique<FakeDevice>(
+            *this, request, std::chrono::milliseconds(slow_start_ms.load()), prefill_blocks.load());
         std::lock_guard lock(mutex_);
         current_ = device.get();
         return device;
@@ -98,12 +101,13 @@ class FakeDriver final : public console::audio::Driver {
 };
 
 inline FakeDevice::FakeDevice(FakeDriver& driver, const console::audio::OutputRequest& request,
-                              std::chrono::milliseconds first_block_after)
+                              std::chrono::milliseconds first_block_after, int prefill)
     : driver_(driver),
       rate_(request.rate),
       block_(request.frames),
       fill_(request.fill),
-      first_block_after_(first_block_after) {
+      first_block_after_(first_block_after),
+      prefill_(prefill) {
     ++driver_.open_devices;
 }
 
@@ -126,6 +130,10 @@ inline void FakeDevice::start() {
 // Block k is asked for at the first block's time + k blocks, like a device's clock.
 inline void FakeDevice::run() {
     std::vector<float> buffer(block_);
+    for (int i = 0; i < prefill_; ++i) {
+        fill_(buffer.data(), buffer.size());
+        ++driver_.blocks;
+    }
     const auto first = std::chrono::steady_clock::now() + first_block_after_;
     for (std::uint64_t k = 0;; ++k) {
         const auto due = first + std::chrono::nanoseconds(static_cast<std::int64_t>(
