@@ -16,6 +16,7 @@
 
 #include "app/front_ends.hpp"
 #include "app/options.hpp"
+#include "app/sound_check.hpp"
 #include "console/audio/audio_output.hpp"
 #include "console/console.hpp"
 #include "console/front_end.hpp"
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "dotvore: %s\n%s\n", options.problem.c_str(),
                          app::usage_line(offered).c_str());
             return 2;
+        case app::Options::Action::sound_check:
+            return app::sound_check(options);
         case app::Options::Action::play:
             break;
     }

@@ -29,6 +29,8 @@ Options parse_options(const std::vector<std::string>& args,
             return o;
         } else if (a == "--mute") {
             o.mute = true;
+        } else if (a == "--sound-check") {
+            o.action = Options::Action::sound_check;
         } else if (a == "--wav") {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return usage("--wav needs a file name");
@@ -46,7 +48,7 @@ Options parse_options(const std::vector<std::string>& args,
 }
 
 std::string usage_line(const std::vector<FrontEndOption>& front_ends) {
-    std::string line = "usage: dotvore [--mute] [--wav FILE]";
+    std::string line = "usage: dotvore [--mute] [--wav FILE] [--sound-check]";
     for (const FrontEndOption& f : front_ends) {
         if (!f.option.empty()) line += " [" + f.option + "]";
     }
@@ -68,7 +70,9 @@ std::string help_text(const std::vector<FrontEndOption>& front_ends) {
            "unless they blink. Steer with the arrow keys; Ctrl-C ends the program.\n"
            "\n"
            "  --mute       play without sound (the game keeps the same pace)\n"
-           "  --wav FILE   also record the sound to a WAV file\n" +
+           "  --wav FILE   also record the sound to a WAV file\n"
+           "  --sound-check  play the intro's first notes and tell which sound output played\n"
+           "               them, or why there is no sound\n" +
            options_text +
            "  --help       show this help\n"
            "  --version    show the version\n";

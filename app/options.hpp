@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The command line: --help, --version, --mute, --wav FILE, and the option of each front end
-// beside the default one.
+// The command line: --help, --version, --mute, --wav FILE, --sound-check, and the option of
+// each front end beside the default one.
 
 #include <string>
 #include <vector>
@@ -9,7 +9,7 @@
 namespace app {
 
 struct Options {
-    enum class Action { play, help, version, usage };
+    enum class Action { play, help, version, usage, sound_check };
     Action action = Action::play;
     bool mute = false;
     std::string wav_path;   // empty: no recording

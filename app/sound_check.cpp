@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "app/sound_check.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <thread>
+
+#include "console/audio/audio_output.hpp"
+#include "console/console.hpp"
+#include "game/cues.hpp"
+
+namespace app {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The intro tune up to its pause: its first eight notes, about a second.
+std::string first_notes(console::Sound& sound) {
+    const std::string intro = game::make_cues(sound).intro;
+    const std::size_t pause = intro.find("p8");
+    return pause == std::string::npos ? intro : intro.substr(0, pause);
+}
+
+}  // namespace
+
+int sound_check(const Options& options) {
+    console::RealTimebase timebase;
+    console::Console con(timebase);
+    try {
+        console::audio::AudioOutput out(con.sound, {options.mute, options.wav_path});
+        const console::audio::AudioOutput::Status opened = out.status();
+        if (!opened.device) {
+            std::printf("sound check: no sound device (%s); the game plays silently\n",
+                        opened.problem.c_str());
+            return 1;
+        }
+        std::printf("sound check: playing the first notes of the intro through %s\n",
+                    opened.name.c_str());
+        std::fflush(stdout);
+        con.sound.play_music(first_notes(con.sound));
+        // The device may be slow to start; it has its grace, then the notes play in a second.
+        const auto give_up = std::chrono::steady_clock::now() + 15s;
+        while (!con.sound.voice().idle() && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(10ms);
+        std::this_thread::sleep_for(200ms);  // the last note's rest, and the device's buffer
+        const console::audio::AudioOutput::Status played = out.status();
+        out.shutdown();
+        if (!played.device || out.device_blocks() == 0) {
+            std::printf(
+                "sound check: the notes went silently: %s\n",
+                played.problem.empty() ? "the device played nothing" : played.problem.c_str());
+            return 1;
+        }
+        std::printf("sound check: played through %s\n", played.name.c_str());
+        return 0;
+    } catch (const std::exception& e) {
+        std::printf("sound check: %s\n", e.what());
+        return 1;
+    }
+}
+
+}  // namespace app
