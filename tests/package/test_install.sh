@@ -37,16 +37,21 @@ grep -qx 'Exec=dotvore --window' "$entry" || fail "the desktop entry does not st
 grep -qx 'Icon=dotvore' "$entry" || fail "the desktop entry's icon is not dotvore"
 
 # The entry's command, run as a desktop runs it (no terminal, the installed game on the path),
-# opens the game's window on a private X server.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+# opens the game's window on a private X server. An X server that ends removes the socket of its
+# number even where another server has taken it since, so this test takes turns with the
+# window's end-to-end test through its lock.
+exec 9>"${TMPDIR:-/tmp}/dotvore-window-test.lock"
+flock 9
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" 9>&- &
 xvfb=$!
-stop_x() { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; }
+stop_x() { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; exec 9>&-; }
 for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 [ -s "$WORK/display" ] || { stop_x; fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"; }
 display=:$(head -n 1 "$WORK/display")
+for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 command=$(sed -n 's/^Exec=//p' "$entry")
 env -i HOME="$WORK" DISPLAY="$display" PATH="$prefix/games:/usr/bin:/bin" sh -c "exec $command --mute" \
-    </dev/null >"$WORK/window.out" 2>"$WORK/window.err" &
+    </dev/null >"$WORK/window.out" 2>"$WORK/window.err" 9>&- &
 game=$!
 window=""
 for _ in $(seq 100); do
