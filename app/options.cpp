@@ -60,7 +60,7 @@ std::string help_text(const std::vector<FrontEndOption>& front_ends) {
     for (const FrontEndOption& f : front_ends) {
         if (f.option.empty()) continue;
         char line[160];
-        std::snprintf(line, sizeof line, "  %-12s %s\n", f.option.c_str(), f.help.c_str());
+        std::snprintf(line, sizeof line, "  %-15s %s\n", f.option.c_str(), f.help.c_str());
         options_text += line;
     }
     return usage_line(front_ends) +
@@ -69,13 +69,13 @@ std::string help_text(const std::vector<FrontEndOption>& front_ends) {
            "A maze chase in the terminal (80 x 25). Eat every dot; the four chasers cost a life\n"
            "unless they blink. Steer with the arrow keys; Ctrl-C ends the program.\n"
            "\n"
-           "  --mute       play without sound (the game keeps the same pace)\n"
-           "  --wav FILE   also record the sound to a WAV file\n"
-           "  --sound-check  play the intro's first notes and tell which sound output played\n"
-           "               them, or why there is no sound\n" +
+           "  --mute          play without sound (the game keeps the same pace)\n"
+           "  --wav FILE      also record the sound to a WAV file\n"
+           "  --sound-check   play the intro's first notes and tell which sound output played\n"
+           "                  them, or why there is no sound\n" +
            options_text +
-           "  --help       show this help\n"
-           "  --version    show the version\n";
+           "  --help          show this help\n"
+           "  --version       show the version\n";
 }
 
 }  // namespace app
