@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace console::audio {
 
@@ -73,6 +74,10 @@ std::string sdl_error(const char* what) {
 }
 
 }  // namespace
+
+SdlDriver::SdlDriver() {
+    ::setenv("PULSE_LATENCY_MSEC", stream_latency_ms, 0);
+}
 
 SdlDriver::~SdlDriver() {
     reset();

@@ -12,7 +12,14 @@ namespace console::audio {
 
 class SdlDriver final : public Driver {
   public:
-    SdlDriver() = default;
+    // How much sound a PulseAudio stream (PipeWire's too, through its PulseAudio server) keeps
+    // buffered: SDL asks for one block (10.7 ms), which leaves nothing to spare, and a loaded
+    // machine then misses the server's requests now and then (two underruns a minute beside a
+    // build). 15 ms keeps the key-to-sound latency under 25 ms, a block included. A value the
+    // user has set in PULSE_LATENCY_MSEC is kept.
+    static constexpr const char* stream_latency_ms = "15";
+
+    SdlDriver();
     ~SdlDriver() override;
     SdlDriver(const SdlDriver&) = delete;
     SdlDriver& operator=(const SdlDriver&) = delete;

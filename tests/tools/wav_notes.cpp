@@ -1,28 +1,47 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Lists the notes of a 16-bit mono WAV recording, one line each: start in seconds, length in
 // seconds and frequency in Hz. A note is a run of square-wave periods; a stretch of more than
-// `gap` without a period (a rest, or the decay after a note) ends it.
-//   wav_notes FILE
+// `gap` without a period (a rest, or the decay after a note) ends it. With --raw, FILE holds
+// bare 16-bit little-endian mono samples at RATE (a sound server's recording).
+//   wav_notes [--raw RATE] FILE
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "tests/support/wav_file.hpp"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: wav_notes FILE\n");
+    const bool raw = argc == 4 && std::string(argv[1]) == "--raw";
+    if (argc != 2 && !raw) {
+        std::fprintf(stderr, "usage: wav_notes [--raw RATE] FILE\n");
         return 2;
     }
     testing_support::WavFile wav;
-    try {
-        wav = testing_support::read_wav(argv[1]);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "wav_notes: %s\n", e.what());
-        return 1;
+    if (raw) {
+        wav.rate = std::atoi(argv[2]);
+        std::ifstream in(argv[3], std::ios::binary);
+        const std::vector<unsigned char> b{std::istreambuf_iterator<char>(in),
+                                           std::istreambuf_iterator<char>()};
+        for (std::size_t i = 0; i + 1 < b.size(); i += 2)
+            wav.samples.push_back(static_cast<std::int16_t>(b[i] | b[i + 1] << 8));
+    } else {
+        try {
+            wav = testing_support::read_wav(argv[1]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "wav_notes: %s\n", e.what());
+            return 1;
+        }
+    }
+    if (wav.rate <= 0) {
+        std::fprintf(stderr, "wav_notes: no sample rate\n");
+        return 2;
     }
     const double rate = wav.rate;
     std::vector<float> x;

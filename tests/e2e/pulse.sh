@@ -1,0 +1,66 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# A private PulseAudio server with one null sink, for tests and benchmarks that play through a
+# real sound server: its own runtime folder, socket and client configuration, so it meets no
+# other server on the machine. Only the server this file started is ever stopped.
+# Usage: source tests/e2e/pulse.sh; pulse_start DIR; ...; pulse_stop
+#   pulse_env      the environment a client needs, as NAME=VALUE words (for env or tmux)
+#   pulse_record F starts recording the sink's monitor to F (raw 16-bit mono, 48 kHz)
+#   pulse_record_stop
+
+PULSE_DIR=""
+PULSE_PID=""
+PULSE_REC_PID=""
+PULSE_SINK=dotvore
+
+pulse_env() {
+    echo "XDG_RUNTIME_DIR=$PULSE_DIR HOME=$PULSE_DIR/home PULSE_SERVER=unix:$PULSE_DIR/pulse/native" \
+         "PULSE_CLIENTCONFIG=$PULSE_DIR/client.conf PULSE_SINK=$PULSE_SINK"
+}
+
+pulse_ctl() { env $(pulse_env) pactl "$@"; }
+
+# pulse_start DIR: starts the server (again, after pulse_stop, in the same folder) and waits
+# until it answers; fails when it does not within 10 s.
+pulse_start() {
+    PULSE_DIR=$1
+    mkdir -p -m 700 "$PULSE_DIR" "$PULSE_DIR/pulse" "$PULSE_DIR/home"
+    echo "autospawn = no" > "$PULSE_DIR/client.conf"
+    env $(pulse_env) pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+        --disallow-exit=yes --log-target=file:"$PULSE_DIR/server.log" \
+        -L "module-native-protocol-unix auth-anonymous=1 socket=$PULSE_DIR/pulse/native" \
+        -L "module-null-sink sink_name=$PULSE_SINK rate=48000 channels=2" >/dev/null 2>&1 &
+    PULSE_PID=$!
+    local i
+    for i in $(seq 100); do
+        pulse_ctl info >/dev/null 2>&1 && pulse_ctl list short sinks 2>/dev/null | grep -q "$PULSE_SINK" && return 0
+        kill -0 "$PULSE_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "pulse.sh: the private PulseAudio server did not start:" >&2
+    cat "$PULSE_DIR/server.log" >&2 2>/dev/null
+    return 1
+}
+
+# pulse_stop [SIGNAL]: ends the server (default SIGKILL, as a crash) and waits for it.
+pulse_stop() {
+    [[ -n "$PULSE_PID" ]] || return 0
+    kill "-${1:-KILL}" "$PULSE_PID" 2>/dev/null
+    wait "$PULSE_PID" 2>/dev/null
+    PULSE_PID=""
+}
+
+# pulse_streams: how many playback streams the server has.
+pulse_streams() { pulse_ctl list short sink-inputs 2>/dev/null | wc -l; }
+
+pulse_record() {
+    env $(pulse_env) parec -d "$PULSE_SINK.monitor" --format=s16le --rate=48000 --channels=1 \
+        --raw --latency-msec=10 "$1" >/dev/null 2>&1 &
+    PULSE_REC_PID=$!
+}
+
+pulse_record_stop() {
+    [[ -n "$PULSE_REC_PID" ]] || return 0
+    kill -TERM "$PULSE_REC_PID" 2>/dev/null
+    wait "$PULSE_REC_PID" 2>/dev/null
+    PULSE_REC_PID=""
+}
