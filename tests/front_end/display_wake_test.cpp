@@ -70,14 +70,18 @@ TEST(DisplayWake, APokeIsUsedUpAndStopHolds) {
     Screen screen;
     DisplayWake wake(screen);
     wake.poke();
-    wake.wait_for_change(screen.generation(), std::nullopt);  // ends on the poke
+    const auto poked = Clock::now();
+    wake.wait_for_change(screen.generation(), Clock::now() + 60s);  // ends on the poke
+    EXPECT_LT(Clock::now() - poked, 30s);
     const auto start = Clock::now();
     wake.wait_for_change(screen.generation(), Clock::now() + 50ms);  // the poke is gone
     EXPECT_GE(Clock::now() - start, 50ms);
     wake.stop();
     EXPECT_TRUE(wake.stopping());
-    wake.wait_for_change(screen.generation(), std::nullopt);
+    const auto stopped = Clock::now();
+    wake.wait_for_change(screen.generation(), Clock::now() + 60s);
     wake.pause_until(Clock::now() + 60s);
+    EXPECT_LT(Clock::now() - stopped, 30s) << "a stopped display waits no more";
 }
 
 }  // namespace

@@ -18,13 +18,19 @@ using namespace std::chrono_literals;
 
 // The game's thread reaching one check point; the test holds and releases it from outside.
 struct CheckPoint {
-    explicit CheckPoint(Keyboard& kb) {
+    explicit CheckPoint(Keyboard& kb) : kb(kb) {
         thread = std::thread([&kb, this] {
             kb.deliver_key_event();
             passed = true;
         });
     }
-    ~CheckPoint() { thread.join(); }
+    // A check point still held when the test is over (its rule broken) is let go, so the test
+    // fails instead of hanging.
+    ~CheckPoint() {
+        if (!passed) kb.hold(false);
+        thread.join();
+    }
+    Keyboard& kb;
     // Whether it got past within `limit` (real time: a real thread is held).
     bool passes_within(std::chrono::milliseconds limit) const {
         const auto end = std::chrono::steady_clock::now() + limit;
