@@ -52,6 +52,12 @@ EM_JS(int, page_wants_audio, (), {
 EM_JS(void, page_audio, (const float* samples, int frames), {
     Module.dotvorePage.audio(HEAPF32.slice(samples >> 2, (samples >> 2) + frames));
 });
+EM_JS(int, page_hidden, (), {
+    return document.hidden ? 1 : 0;
+});
+EM_ASYNC_JS(void, page_wait_until_shown, (), {
+    await Module.dotvorePage.untilShown();
+});
 EM_JS(void, page_started, (), {
     Module.dotvorePage.started();
 });
@@ -108,6 +114,7 @@ class PageFrontEnd final : public console::FrontEnd {
     // Everything the terminal's threads would do, done between two slices of a wait.
     void work() {
         if (given_back_) return;
+        if (page_hidden() != 0) hold_while_hidden();
         take_keys();
         render_audio();
         show(false);
@@ -123,6 +130,16 @@ class PageFrontEnd final : public console::FrontEnd {
     }
 
   private:
+    // A page nobody sees does not play: the game stops where it is, as a suspended program does,
+    // and the sound goes on from where it stopped when the page is shown again.
+    void hold_while_hidden() {
+        const Duration hidden_at = timebase_.now();
+        page_wait_until_shown();
+        audio_origin_ += timebase_.now() - hidden_at;
+        picture_.invalidate();
+        show(true);
+    }
+
     void take_keys() {
         std::array<char, 64> name{};
         for (;;) {

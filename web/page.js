@@ -186,6 +186,19 @@
       stats.posted += samples.length;
       output.port.postMessage({ samples }, [samples.buffer]);
     },
+    // Resolves when the page is shown again; the sound output stops meanwhile.
+    untilShown() {
+      if (output) output.port.postMessage({ end: true });
+      return new Promise((resolve) => {
+        const shown = () => {
+          if (document.hidden) return;
+          document.removeEventListener('visibilitychange', shown);
+          resolve();
+        };
+        document.addEventListener('visibilitychange', shown);
+        shown();
+      });
+    },
     started() {
       state.runs++;
       state.ended = false;
