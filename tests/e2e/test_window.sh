@@ -52,14 +52,17 @@ rc=$?
 ((rc == 1)) || fail "with a display that cannot be opened the status is $rc, expected 1"
 (($(wc -l < "$WORK/err") == 1)) || fail "a display that cannot be opened: $(cat "$WORK/err")"
 
-# A private X server on a free display number. An X server that ends removes its socket file by
-# its number, even where another server has taken that number meanwhile, so copies of this test
-# (other checkouts' suites, a sanitizer run) take turns: the lock is held until this one ends.
-# A server that does not answer is ended and another started.
+# A private X server on a free display number. With several X servers starting and ending at
+# once, one that took a number and answered has been seen to take no connection a moment later,
+# so copies of this test (other checkouts' suites, a sanitizer run) take turns: the lock is held
+# until this one ends. A server that does not answer is ended and another started.
 start_xvfb() {
     local try
-    exec 9>"${TMPDIR:-/tmp}/dotvore-window-test.lock"
-    flock 9
+    if [[ -z "${LOCKED:-}" ]]; then
+        exec 9>"${TMPDIR:-/tmp}/dotvore-window-test.lock"
+        flock 9
+        LOCKED=yes
+    fi
     for try in $(seq 5); do
         : > "$WORK/display"
         Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" 9>&- &
@@ -96,7 +99,19 @@ start_window() {
     for _ in $(seq 200); do
         WIN=$(xdotool search --name '^DOTVORE$' 2>/dev/null | head -1)
         [[ -n "$WIN" ]] && break
-        kill -0 "$GAME" 2>/dev/null || fail "the game ended before its window opened"
+        if ! kill -0 "$GAME" 2>/dev/null; then
+            # Our X server stopped taking connections (see start_xvfb): a new one, at most twice.
+            if ((${1:-0} < 2)) && ! xdpyinfo >/dev/null 2>&1; then
+                echo "the X server on $DISPLAY stopped taking connections; starting another"
+                wait "$GAME" 2>/dev/null
+                kill -TERM "$XVFB" 2>/dev/null
+                wait "$XVFB" 2>/dev/null
+                start_xvfb
+                start_window $((${1:-0} + 1))
+                return
+            fi
+            fail "the game ended before its window opened"
+        fi
         sleep 0.1
     done
     [[ -n "$WIN" ]] || fail "no window appeared"
