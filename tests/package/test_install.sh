@@ -41,7 +41,7 @@ grep -qx 'Icon=dotvore' "$entry" || fail "the desktop entry's icon is not dotvor
 # number even where another server has taken it since, so this test takes turns with the
 # window's end-to-end test through its lock.
 exec 9>"${TMPDIR:-/tmp}/dotvore-window-test.lock"
-flock 9
+flock -w 600 9 || fail "waited 10 minutes for the window test of another run"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" 9>&- &
 xvfb=$!
 stop_x() { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; exec 9>&-; }
@@ -93,4 +93,15 @@ left=$(cd "$prefix" && find . \( -type f -o -type l \) -printf '%P\n' | sort)
 [[ $left == "$(tr ' ' '\n' <<<"$others" | sort)" ]] ||
     fail "after make uninstall these files are left (the other programs' should be): $left"
 [ ! -e "$prefix/share/doc/dotvore" ] || fail "make uninstall left share/doc/dotvore"
+
+# PREFIX puts the same files under another prefix, and make uninstall takes them away there.
+other=$WORK/other
+make -s -C "$SRC" install BUILD="$BUILD" DESTDIR="$other" PREFIX=/opt/dotvore >"$WORK/install.log" 2>&1 ||
+    { cat "$WORK/install.log"; fail "make install PREFIX=/opt/dotvore failed"; }
+diff <(sorted_list "$install_files") <(files_under "$other/opt/dotvore") >"$WORK/diff" ||
+    { cat "$WORK/diff"; fail "make install PREFIX=/opt/dotvore did not install the expected files there"; }
+make -s -C "$SRC" uninstall BUILD="$BUILD" DESTDIR="$other" PREFIX=/opt/dotvore >"$WORK/uninstall.log" 2>&1 ||
+    { cat "$WORK/uninstall.log"; fail "make uninstall PREFIX=/opt/dotvore failed"; }
+[ -z "$(find "$other" \( -type f -o -type l \) -print)" ] ||
+    fail "make uninstall PREFIX=/opt/dotvore left: $(find "$other" -type f)"
 echo PASS
