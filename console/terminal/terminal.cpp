@@ -129,7 +129,7 @@ Terminal::Terminal(const FrontEndParts& parts)
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    // Frames go out in one write each, without looking for typed keys in between.
+    // A frame is sent without stopping to look for typed keys (our own thread reads them).
     typeahead(-1);
     curs_set(0);
     // Ctrl-S and Ctrl-Q are keys, never a stop of the output; the modes found are restored with
