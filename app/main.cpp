@@ -140,34 +140,12 @@ int main(int argc, char** argv) {
                       _exit(128 + signal);
                   });
 
-    std::string message;
-    int status = 0;
-    try {
-        message = shell_text(game::run_program(con));
-    } catch (const console::ProgramEnd& e) {
-        // A break request has already shown "*Break*" on a line of its own; an error message
-        // is shown the same way here.
-        if (e.kind() == console::ProgramEnd::Kind::error) {
-            try {
-                con.screen.new_line();
-                con.screen.write_line(e.message());
-            } catch (const std::exception&) {
-            }
-        }
-        message = shell_text(e.message());
-        status = e.exit_status();
-    } catch (const std::exception& e) {
-        message = with_program_name(e.what());
-        status = 1;
-    }
+    const console::ProgramOutcome outcome =
+        console::run_to_end(con, [&con] { return game::run_program(con); });
+    const std::string message =
+        outcome.failed ? with_program_name(outcome.line) : shell_text(outcome.line);
+    int status = outcome.status;
     last_line.set(message);
-
-    // The program ends with one more line break; the keyboard returns to its ordinary state.
-    try {
-        con.screen.new_line();
-    } catch (const std::exception&) {
-    }
-    con.keyboard.release();
 
     audio->shutdown();
     front_end->show_now();

@@ -2,8 +2,10 @@
 #include "console/console.hpp"
 
 #include <algorithm>
+#include <exception>
 
 #include "console/fast_tick.hpp"
+#include "console/program_end.hpp"
 
 namespace console {
 
@@ -66,6 +68,33 @@ void SimConsole::type_later(std::string_view text, Duration gap) {
 
 void SimConsole::press_later(Keystroke k, Duration delay) {
     timebase.schedule(timebase.now() + delay, [this, k] { console.keyboard.press(k); });
+}
+
+ProgramOutcome run_to_end(Console& con, const std::function<std::string()>& program) {
+    ProgramOutcome outcome;
+    try {
+        outcome.line = program();
+    } catch (const ProgramEnd& e) {
+        if (e.kind() == ProgramEnd::Kind::error) {
+            try {
+                con.screen.new_line();
+                con.screen.write_line(e.message());
+            } catch (const std::exception&) {
+            }
+        }
+        outcome.line = e.message();
+        outcome.status = e.exit_status();
+    } catch (const std::exception& e) {
+        outcome.line = e.what();
+        outcome.status = 1;
+        outcome.failed = true;
+    }
+    try {
+        con.screen.new_line();
+    } catch (const std::exception&) {
+    }
+    con.keyboard.release();
+    return outcome;
 }
 
 }  // namespace console

@@ -3,6 +3,9 @@
 // The console: the four services the game calls, built on one Timebase and passed to the game by
 // reference. A test builds one on simulated time and scripted keys.
 
+#include <functional>
+#include <string>
+
 #include "console/clock.hpp"
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"
@@ -53,5 +56,17 @@ class SimConsole {
     void press_later(Keystroke k, Duration delay);
     void press(Keystroke k) { console.keyboard.press(k); }
 };
+
+// How a program on this console ended, for its front end to show and its caller to exit with.
+struct ProgramOutcome {
+    std::string line;     // the last line, in the Screen's code page (or an unexpected failure's)
+    int status = 0;       // 0 for the normal end and a break request, 1 for an error
+    bool failed = false;  // `line` describes an unexpected exception, not the program's own text
+};
+
+// Runs `program` to its end as every front end does: a program-ending message of the services
+// ends it, an error message is shown on a line of its own (a break request has shown "*Break*"
+// already), the Screen takes one more line break, and the keyboard returns to its ordinary state.
+ProgramOutcome run_to_end(Console& con, const std::function<std::string()>& program);
 
 }  // namespace console

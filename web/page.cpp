@@ -217,28 +217,9 @@ std::string run_once(BrowserYield& yield) {
     web::WebTimebase timebase(yield);
     console::Console con(timebase);
     PageFrontEnd page(con, timebase);
-    std::string message;
-    try {
-        message = game::run_program(con);
-    } catch (const console::ProgramEnd& e) {
-        // A break request has already shown "*Break*" on a line of its own; an error message
-        // is shown the same way here.
-        if (e.kind() == console::ProgramEnd::Kind::error) {
-            try {
-                con.screen.new_line();
-                con.screen.write_line(e.message());
-            } catch (const std::exception&) {
-            }
-        }
-        message = e.message();
-    } catch (const std::exception& e) {
-        message = std::string("dotvore: ") + e.what();
-    }
-    try {
-        con.screen.new_line();
-    } catch (const std::exception&) {
-    }
-    con.keyboard.release();
+    const console::ProgramOutcome outcome =
+        console::run_to_end(con, [&con] { return game::run_program(con); });
+    const std::string message = outcome.failed ? "dotvore: " + outcome.line : outcome.line;
     con.sound.stop_sound();
     page.show_now();
     page.give_back();
