@@ -35,6 +35,20 @@ class MainLoopPass : public ::testing::Test {
         for (int i = game::first_chaser; i <= game::last_chaser; ++i) g.actors[i].fright = fright;
     }
 
+    // The heart, grey and on a dot in the player's row 19 at `col`, heading `dcol`; every chaser
+    // frightened for 50 turns, so a death shows in the fright counts.
+    void grey_heart_in_row_19(int col, int dcol) {
+        auto& heart = g.actors[game::first_chaser];
+        heart.row = 19;
+        heart.col = static_cast<std::int16_t>(col);
+        heart.under = console::glyph::dot;
+        heart.drow = 0;
+        heart.dcol = static_cast<std::int16_t>(dcol);
+        game::draw_actor(g, game::first_chaser, {19, heart.col});
+        frighten_all(50);
+        heart.colour = console::GREY;
+    }
+
     console::SimConsole sim;
     game::Game g;
 };
@@ -80,17 +94,8 @@ TEST_F(MainLoopPass, AReadingAcrossAnHourChangeGivesOneStep) {
 }
 
 TEST_F(MainLoopPass, AMeetingInTheFirstOfThreeStepsLeavesTwoToRun) {
-    // The heart stands left of the player, grey, on a dot, heading right: its straight-on step
-    // is the catch.
-    auto& heart = g.actors[game::first_chaser];
-    heart.row = 19;
-    heart.col = 18;
-    heart.under = console::glyph::dot;
-    heart.drow = 0;
-    heart.dcol = 1;
-    game::draw_actor(g, game::first_chaser, {19, 18});
-    frighten_all(50);
-    heart.colour = console::GREY;
+    // The heart stands left of the player, heading right: its straight-on step is the catch.
+    grey_heart_in_row_19(18, 1);
     g.pace_origin = static_cast<std::int16_t>(sim.console.clock.clock_reading() - 361);
     one_pass();
     EXPECT_EQ(g.lives, 2);
@@ -102,16 +107,8 @@ TEST_F(MainLoopPass, AMeetingInTheFirstOfThreeStepsLeavesTwoToRun) {
 // A meeting in the player step that leaves the game going ends only the player step: the pass
 // still runs its chaser series.
 TEST_F(MainLoopPass, APlayerWhoWalksIntoAChaserStillLeavesTheSeriesToRun) {
-    auto& heart = g.actors[game::first_chaser];
-    heart.row = 19;
-    heart.col = 20;
-    heart.under = console::glyph::dot;
-    heart.drow = 0;
-    heart.dcol = -1;
-    game::draw_actor(g, game::first_chaser, {19, 20});
+    grey_heart_in_row_19(20, -1);
     game::want_right(g);
-    frighten_all(50);
-    heart.colour = console::GREY;
     g.pace_origin = static_cast<std::int16_t>(sim.console.clock.clock_reading() - 181);
     one_pass();
     EXPECT_EQ(g.lives, 2);
