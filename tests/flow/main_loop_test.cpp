@@ -82,6 +82,16 @@ TEST_F(MainLoopPass, TheSeriesLengthFollowsTheClock) {
     }
 }
 
+// The delay count is the pass's length in counts of 10 us: at 10,000 ten passes take one second
+// of the clock, the steps themselves none.
+TEST_F(MainLoopPass, TenPassesAtTenThousandTakeOneSecond) {
+    g.speed = 10'000;
+    const console::Duration start = sim.timebase.now();
+    for (int pass = 0; pass < 10; ++pass) one_pass();
+    EXPECT_EQ(g.lives, 3);
+    EXPECT_EQ(sim.timebase.now() - start, 1s);
+}
+
 TEST_F(MainLoopPass, AReadingAcrossAnHourChangeGivesOneStep) {
     sim.timebase.set_time_of_day({10, 59, 59, 0});
     g.pace_origin = sim.console.clock.clock_reading();

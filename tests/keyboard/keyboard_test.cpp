@@ -100,6 +100,28 @@ TEST_F(ArrowKeys, ScreenWritesAndIdleCountsAreCheckPoints) {
     EXPECT_EQ(delivered, (std::vector<ArrowKey>{ArrowKey::up, ArrowKey::left, ArrowKey::down}));
 }
 
+// A count is 10 us of the clock: the delay count the player types is a pace in those units
+// (10,000 gives about ten passes a second), so a longer count would slow every game.
+TEST(Counts, LastTheirLengthOnTheClock) {
+    struct Case {
+        int counts;
+        Duration minimum;
+        Duration lasts;
+    };
+    const Case cases[] = {
+        {1, 0us, 10us},     {1'000, 0us, 10ms}, {10'000, 0us, 100ms},
+        {0, 0us, 0us},      {-5, 0us, 0us},     {25, 35ms, 35ms},
+        {5'000, 35ms, 50ms},
+    };
+    for (const Case& c : cases) {
+        SimConsole sim;
+        const Duration start = sim.timebase.now();
+        sim.console.idle_counts(c.counts, c.minimum);
+        EXPECT_EQ(sim.timebase.now() - start, c.lasts)
+            << c.counts << " counts, at least " << c.minimum.count() << " ns";
+    }
+}
+
 TEST_F(ArrowKeys, AHandlerIsNeverInterruptedByTheNextEvent) {
     // A handler that reaches a check point of its own (a screen write) does not get the next
     // event delivered inside it.
