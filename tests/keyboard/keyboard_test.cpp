@@ -109,9 +109,8 @@ TEST(Counts, LastTheirLengthOnTheClock) {
         Duration lasts;
     };
     const Case cases[] = {
-        {1, 0us, 10us},     {1'000, 0us, 10ms}, {10'000, 0us, 100ms},
-        {0, 0us, 0us},      {-5, 0us, 0us},     {25, 35ms, 35ms},
-        {5'000, 35ms, 50ms},
+        {1, 0us, 10us}, {1'000, 0us, 10ms}, {10'000, 0us, 100ms}, {0, 0us, 0us},
+        {-5, 0us, 0us}, {25, 35ms, 35ms},   {5'000, 35ms, 50ms},
     };
     for (const Case& c : cases) {
         SimConsole sim;
