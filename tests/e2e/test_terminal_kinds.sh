@@ -3,8 +3,14 @@
 # The game as a player sees it in the terminals people have: the colours each kind of terminal
 # can show (16, 8 with bold for bright, none), the cursor at the prompt and hidden in play, the
 # entry's messages, Ctrl-S during play, and the terminals that cannot show the game refused.
+# $7 names one case (a TERM of the table below, "entry" or "refused"); ctest runs each case as a
+# test of its own, side by side. Without it every case runs, one after another.
 source "$(dirname "$0")/lib.sh" "$1"
 CELL=$6
+ONLY=${7:-}
+# wanted CASE: whether this run plays CASE.
+wanted() { [[ -z "$ONLY" || "$ONLY" == "$1" ]] && PLAYED=1; }
+PLAYED=""
 export LC_ALL=C.UTF-8
 
 fresh() {
@@ -48,6 +54,7 @@ expect_blinking_dot() {  # WANT
 # play_in TERM TITLE DOT WALL: the title, a flashing dot in its shown phase and a wall as they
 # look in that terminal; the cursor at the prompt and hidden in play.
 play_in() {
+    wanted "$1" || return 0
     TERM_NOW=$1
     fresh
     new_session "env TERM=$1 $WORK/run.sh $BIN --mute"
@@ -78,27 +85,30 @@ play_in vt100          "fg=default bold=1" "fg=default bold=1" "fg=default bold=
 
 # The entry's messages on the real screen, then Ctrl-S in play: the Screen still changes, and
 # the terminal's modes come back as they were.
-TERM_NOW=xterm
-fresh
-new_session "env TERM=xterm $WORK/run.sh $BIN --mute"
-wait_for "How fast (0-30000)?"
-tm send-keys "12abc" Enter
-wait_for "?Redo from start"
-tm send-keys "99999" Enter
-wait_for "Overflow"
-[[ $(screen | grep -c -F "?Redo from start") == 2 ]] || fail "no second \"?Redo from start\" after \"Overflow\""
-type_speed 3000
-tm send-keys C-s
-sleep 0.3
-before=$(screen)
-changed=""
-for _ in $(seq 50); do
-    sleep 0.1
-    [[ "$(screen)" != "$before" ]] && changed=1 && break
-done
-[[ -n "$changed" ]] || fail "after Ctrl-S the screen no longer changes"
-tm send-keys C-c
-expect_exit 0
+entry_and_ctrl_s() {
+    TERM_NOW=xterm
+    fresh
+    new_session "env TERM=xterm $WORK/run.sh $BIN --mute"
+    wait_for "How fast (0-30000)?"
+    tm send-keys "12abc" Enter
+    wait_for "?Redo from start"
+    tm send-keys "99999" Enter
+    wait_for "Overflow"
+    [[ $(screen | grep -c -F "?Redo from start") == 2 ]] || fail "no second \"?Redo from start\" after \"Overflow\""
+    type_speed 3000
+    tm send-keys C-s
+    sleep 0.3
+    before=$(screen)
+    changed=""
+    for _ in $(seq 50); do
+        sleep 0.1
+        [[ "$(screen)" != "$before" ]] && changed=1 && break
+    done
+    [[ -n "$changed" ]] || fail "after Ctrl-S the screen no longer changes"
+    tm send-keys C-c
+    expect_exit 0
+}
+if wanted entry; then entry_and_ctrl_s; fi
 
 # Terminals that cannot show the game: one line on stderr naming the problem and TERM, status 1,
 # the terminal untouched.
@@ -110,7 +120,10 @@ refused() {  # ENV-ARGS TEXT
     wait_for "$2"
     screen | grep -q "How fast" && fail "$1: the game started"
 }
-refused TERM=dumb "dotvore: the terminal cannot place its cursor (TERM=dumb)"
-refused "-u TERM" "dotvore: TERM is not set"
-refused TERM=no-such-terminal "dotvore: unknown terminal type (TERM=no-such-terminal)"
+if wanted refused; then
+    refused TERM=dumb "dotvore: the terminal cannot place its cursor (TERM=dumb)"
+    refused "-u TERM" "dotvore: TERM is not set"
+    refused TERM=no-such-terminal "dotvore: unknown terminal type (TERM=no-such-terminal)"
+fi
+[[ -n "$PLAYED" ]] || fail "no case named \"$ONLY\""
 echo PASS
