@@ -6,24 +6,54 @@ JOBS    ?= $(shell nproc)
 WERROR  := $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?=
 
-.PHONY: play test build deps bench clean test-asan test-tsan fuzz fuzz-smoke fuzz-build \
-        install uninstall deb web web-test web-serve
+.PHONY: play test build deps deps-play deps-web web-build bench clean test-asan test-tsan fuzz fuzz-smoke \
+        fuzz-build install uninstall deb web web-test web-serve
 
-play: build
+# scripts/install-deps SET: only the packages of that set that are missing, apt's output in the
+# build folder's log. play: the game; web: the page too; test: everything (the default).
+DEPS = scripts/install-deps --log $(BUILD)/install-deps.log
+
+# Configures the build folder. A new folder gets the game alone (no tests, no benchmarks);
+# $(1), when given, turns the tests and benchmarks on or off.
+configure = cmake --preset default -B $(BUILD) $(CMAKE_FLAGS) -DDOTVORE_WERROR=$(WERROR) \
+  $(if $(1),-DDOTVORE_TESTS=$(1) -DDOTVORE_BENCH=$(1),$(if $(wildcard $(BUILD)/CMakeCache.txt),,\
+  -DDOTVORE_TESTS=OFF -DDOTVORE_BENCH=OFF)) >/dev/null
+
+# The game alone, from the packages that playing needs, then the game.
+play: deps-play
+	$(call configure)
+	cmake --build $(BUILD) -j $(JOBS) --target dotvore
 	./$(BUILD)/dotvore $(ARGS)
 
-test: build web
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
-
-build: deps
-	cmake --preset default -B $(BUILD) $(CMAKE_FLAGS) -DDOTVORE_WERROR=$(WERROR) >/dev/null
+# Everything the build folder is configured for (a new one: the game and what installing takes).
+build: deps-play
+	$(call configure)
 	cmake --build $(BUILD) -j $(JOBS)
 
-deps:
-	@scripts/install-deps
+# The whole suite: the native tests, then the page's tests whether or not the native ones
+# passed; it fails at the end naming each suite that failed.
+test: deps
+	$(call configure,ON)
+	cmake --build $(BUILD) -j $(JOBS)
+	$(MAKE) --no-print-directory web-build WEB_TESTS=ON
+	@failed=; \
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) || failed="the native tests ($(BUILD))"; \
+	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS) || \
+	  failed="$${failed:+$$failed and }the page's tests ($(WEB_BUILD))"; \
+	if [ -n "$$failed" ]; then echo "make test: failed: $$failed" >&2; exit 1; fi
 
-bench: build
+deps:
+	@$(DEPS) test
+
+deps-play:
+	@$(DEPS) play
+
+deps-web:
+	@$(DEPS) web
+
+bench: deps
+	$(call configure,ON)
+	cmake --build $(BUILD) -j $(JOBS) --target dotvore_bench
 	./$(BUILD)/bench/dotvore_bench
 
 clean:
@@ -35,12 +65,20 @@ WEB_BUILD ?= build-web
 WEB_ENV   := NODE_PATH=/usr/share/nodejs
 WEB_PORT  ?= 8016
 
-web: deps
+# WEB_TESTS=ON builds the page's tests too; a new web build folder gets the page alone.
+WEB_TESTS ?=
+
+web: deps-web
+	$(MAKE) --no-print-directory web-build
+
+web-build:
 	$(WEB_ENV) cmake --preset web -B $(WEB_BUILD) -DDOTVORE_WERROR=$(WERROR) \
-	  -DDOTVORE_NATIVE_TESTS=$(abspath $(BUILD))/tests >/dev/null
+	  $(if $(WEB_TESTS),-DDOTVORE_TESTS=$(WEB_TESTS),$(if $(wildcard $(WEB_BUILD)/CMakeCache.txt),,\
+	  -DDOTVORE_TESTS=OFF)) -DDOTVORE_NATIVE_TESTS=$(abspath $(BUILD))/tests >/dev/null
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
-web-test: web
+web-test: deps
+	$(MAKE) --no-print-directory web-build WEB_TESTS=ON
 	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
 
 # Serves the page at http://127.0.0.1:$(WEB_PORT)/dotvore.html until interrupted.
