@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<console::FrontEnd> front_end;
     try {
-        front_end = kind.make({con.screen, con.keyboard, &signals});
+        front_end = kind.make({con.screen, con.keyboard, con.timebase, &signals});
     } catch (const std::exception& e) {
         audio->shutdown();
         std::fprintf(stderr, "%s\n", with_program_name(e.what()).c_str());

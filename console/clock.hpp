@@ -3,6 +3,7 @@
 // Time and chance: the Timebase (monotonic clock, time of day, waits), the clock reading that
 // paces the chasers, rounding, and the random stream.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -41,6 +42,27 @@ class Timebase {
     virtual void wake() = 0;
 
     void wait_for(Duration d) { wait_until(now() + d); }
+
+    // Told, on the waiting thread, each time a wait is about to sleep: the display pacer learns
+    // there that the game is done writing for now.
+    class SleepHook {
+      public:
+        virtual void sleeping() = 0;
+
+      protected:
+        ~SleepHook() = default;
+    };
+    // One hook at a time; null takes it away. Safe from any thread.
+    void set_sleep_hook(SleepHook* hook) { sleep_hook_.store(hook, std::memory_order_release); }
+
+  protected:
+    // Each implementation calls this before its wait sleeps.
+    void about_to_sleep() {
+        if (SleepHook* hook = sleep_hook_.load(std::memory_order_acquire)) hook->sleeping();
+    }
+
+  private:
+    std::atomic<SleepHook*> sleep_hook_{nullptr};
 };
 
 // The machine's local time of day, with hundredths, from one reading of the clock.

@@ -53,6 +53,7 @@ TimeOfDay local_time_of_day() {
 }
 
 void RealTimebase::wait_until(Duration deadline) {
+    about_to_sleep();
     std::unique_lock lock(mutex_);
     const auto until = std::chrono::steady_clock::time_point(
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(deadline));
@@ -91,6 +92,7 @@ void SimTimebase::move_to(Duration t) {
 
 void SimTimebase::wait_until(Duration deadline) {
     ++waits_;
+    about_to_sleep();
     if (woken_) {
         woken_ = false;
         return;

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A front end: what shows the game to a player and takes their keys. It shows Screen snapshots
-// (the blink clock and DisplayWake are there for it), feeds key presses into the Keyboard, turns
-// its own ways of stopping into the break request (Keyboard::request_break) or a program end, and
-// gives everything back when it ends. The terminal is one; app/ chooses one from FrontEndKinds.
+// (the blink clock and the DisplayPacer are there for it), feeds key presses into the Keyboard,
+// turns its own ways of stopping into the break request (Keyboard::request_break) or a program end,
+// and gives everything back when it ends. The terminal is one; app/ chooses one from FrontEndKinds.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "console/clock.hpp"
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"
 
@@ -32,6 +33,8 @@ class FrontEnd {
 struct FrontEndParts {
     Screen& screen;
     Keyboard& keyboard;
+    // The game's clock: the display pacer learns from its waits when a burst of writes is over.
+    Timebase& timebase;
     // Where the front end routes the signals it named in FrontEndKind::signals (job control,
     // resizes); null where there are no signals (the web page).
     SignalThread* signals = nullptr;

@@ -15,6 +15,7 @@ void WebTimebase::wait_until(console::Duration deadline) {
         }
         const console::Duration now = yield_.now();
         if (now >= deadline) return;
+        about_to_sleep();
         yield_.sleep(std::min(deadline - now, slice_length));
     }
 }

@@ -43,10 +43,6 @@ void choose_locale() {
     }
 }
 
-// At most 60 frames a second; a change of the Screen is drawn this long after it came, with the
-// rest of its burst (a pass writes many cells within microseconds), in one frame.
-constexpr auto frame_interval = std::chrono::microseconds(1'000'000 / 60);
-
 void name_this_thread(const char* name) {
     pthread_setname_np(pthread_self(), name);
 }
@@ -105,7 +101,9 @@ FrontEndKind terminal_front_end() {
 }
 
 Terminal::Terminal(const FrontEndParts& parts)
-    : screen_(parts.screen), keyboard_(parts.keyboard), wake_(parts.screen) {
+    : screen_(parts.screen),
+      keyboard_(parts.keyboard),
+      pacer_(parts.screen, parts.keyboard, parts.timebase) {
     if (!standard_streams_are_terminals()) {
         throw std::runtime_error("dotvore: standard input and output must be a terminal");
     }
@@ -162,7 +160,7 @@ Terminal::~Terminal() {
         // The input thread also ends when the pipe closes below; nothing more to do.
     }
     if (input_thread_.joinable()) input_thread_.join();
-    wake_.stop();
+    pacer_.stop();
     if (display_thread_.joinable()) display_thread_.join();
     give_back();
     if (curses_ != nullptr) delscreen(curses_);
@@ -199,9 +197,17 @@ void Terminal::resize_locked() {
 }
 
 void Terminal::draw_locked(bool force) {
-    const bool blink = blink_shown_at(blink_clock_now());
+    const Duration now = blink_clock_now();
+    const bool blink = blink_shown_at(now);
     const std::uint64_t generation = screen_.generation();
-    if (!force && generation == drawn_generation_ && blink == drawn_blink_) return;
+    const auto turn = [&]() -> std::optional<Duration> {
+        if (!drawn_has_blink_) return std::nullopt;
+        return next_blink_turn(now);
+    };
+    if (!force && generation == drawn_generation_ && blink == drawn_blink_) {
+        pacer_.drawn(generation, turn());
+        return;
+    }
     const ScreenSnapshot snapshot = screen_.snapshot();
     const Frame frame = builder_.build(snapshot, blink, LINES, COLS);
     renderer_.paint(frame);
@@ -209,62 +215,44 @@ void Terminal::draw_locked(bool force) {
     hold_game_locked(frame.notice);
     drawn_has_blink_ = std::any_of(snapshot.cells.begin(), snapshot.cells.end(),
                                    [](const ScreenCell& c) { return (c.attribute & 128) != 0; });
-    drawn_generation_ = generation;
+    drawn_generation_ = snapshot.generation;
     drawn_blink_ = blink;
+    pacer_.drawn(snapshot.generation, turn());
 }
 
 void Terminal::hold_game_locked(bool hold) {
-    if (hold == holding_) return;
-    holding_ = hold;
-    keyboard_.hold(hold);
+    pacer_.set_seen(!hold);
 }
 
 void Terminal::display_loop() {
     name_this_thread("display");
-    while (!wake_.stopping()) {
-        std::uint64_t drawn = 0;
-        bool blinking = false;
-        {
-            std::lock_guard lock(curses_mutex_);
-            if (taken_) {
-                bool force = false;
-                if (resized_.exchange(false)) {
-                    resize_locked();
-                    force = true;
-                }
-                if (redraw_whole_.exchange(false)) {
-                    builder_.invalidate();
-                    renderer_.forget_cursor();
-                    force = true;
-                }
-                draw_locked(force);
-            }
-            drawn = drawn_generation_;
-            blinking = drawn_has_blink_;
+    for (;;) {
+        // Sleeps until a frame is due: a burst of writes is over, a blink turn, a resize or a
+        // resume.
+        pacer_.sleep();
+        if (pacer_.stopping()) return;
+        std::lock_guard lock(curses_mutex_);
+        bool force = false;
+        if (resized_.exchange(false)) {
+            if (taken_) resize_locked();
+            force = true;
         }
-        const auto drawn_at = std::chrono::steady_clock::now();
-        // Sleep until there is something to draw: a change of the Screen, a resize or a resume,
-        // or the blink's next turn while anything blinks.
-        std::optional<DisplayWake::TimePoint> turn;
-        if (blinking) {
-            turn = DisplayWake::TimePoint(
-                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                    next_blink_turn(blink_clock_now())));
+        if (redraw_whole_.exchange(false)) {
+            builder_.invalidate();
+            renderer_.forget_cursor();
+            force = true;
         }
-        wake_.wait_for_change(drawn, turn);
-        // A change is drawn a frame interval after it came, with the rest of its burst; and
-        // nothing is drawn sooner than a frame interval after the last frame.
-        auto next = drawn_at + frame_interval;
-        if (screen_.generation() != drawn) {
-            next = std::max(next, std::chrono::steady_clock::now() + frame_interval);
+        if (taken_) {
+            draw_locked(force);
+        } else {
+            pacer_.drawn(screen_.generation(), std::nullopt);
         }
-        wake_.pause_until(next);
     }
 }
 
 void Terminal::wake_display(std::atomic<bool>& flag) {
     flag = true;
-    wake_.poke();
+    pacer_.poke();
 }
 
 void Terminal::input_loop() {

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "console/display_wake.hpp"
+#include "console/display_pacer.hpp"
 #include "console/front_end.hpp"
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"
@@ -83,11 +83,10 @@ class Terminal : public FrontEnd {
     std::uint64_t drawn_generation_ = ~std::uint64_t{0};
     bool drawn_blink_ = true;
     bool drawn_has_blink_ = false;  // whether anything drawn blinks, so the blink needs frames
-    bool holding_ = false;          // the game is held while the notice shows
 
     std::atomic<bool> resized_{false};
     std::atomic<bool> redraw_whole_{false};
-    DisplayWake wake_;
+    DisplayPacer pacer_;
     int stop_pipe_[2] = {-1, -1};
 
     std::thread display_thread_;
