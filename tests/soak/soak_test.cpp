@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A long soak on the simulated console: a thousand games by scripted players, with the game's
-// bookkeeping checked against the Screen after every pass of the main loop.
+// bookkeeping checked against the Screen after every pass of the main loop. The games are played
+// in shards, each on its own console from its own time of day, so that ctest runs them side by
+// side.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@ namespace {
 using testing_support::ScreenPlayer;
 
 constexpr int games = 1000;
+constexpr int shards = 8;
 // A player plays its own style for this many passes; then it stands as long, walks at random as
 // long, and so on. A standing player is caught sooner or later unless the chasers have fallen
 // into a round that never reaches its cell, which the next walk breaks.
@@ -94,13 +97,18 @@ int game_count() {
     return games;
 }
 
-TEST(Soak, AThousandGamesKeepTheScreenAndTheBookkeepingInStep) {
-    const int count = game_count();
-    console::SimConsole sim;
+class SoakShard : public ::testing::TestWithParam<int> {};
+
+TEST_P(SoakShard, GamesKeepTheScreenAndTheBookkeepingInStep) {
+    const int shard = GetParam();
+    // The games are dealt out in turn: shard k plays games k, k + shards, ...
+    const int total = game_count();
+    const int count = total / shards + (shard < total % shards ? 1 : 0);
+    console::SimConsole sim({10 + shard, 0, 0, 0});
     game::Game g(sim.console);
     g.speed = 0;  // the sound paces the game, as at the fastest setting
-    ScreenPlayer greedy(sim, ScreenPlayer::Style::greedy, 7);
-    ScreenPlayer random(sim, ScreenPlayer::Style::random, 11);
+    ScreenPlayer greedy(sim, ScreenPlayer::Style::greedy, 7 + 2 * shard);
+    ScreenPlayer random(sim, ScreenPlayer::Style::random, 11 + 2 * shard);
 
     int won = 0;
     int lost = 0;
@@ -131,18 +139,21 @@ TEST(Soak, AThousandGamesKeepTheScreenAndTheBookkeepingInStep) {
                 g.con.keyboard.deliver_key_event();
             });
         } catch (const GameDidNotEnd&) {
-            FAIL() << "game " << n << " still playing after " << max_game_passes << " passes";
+            FAIL() << "shard " << shard << " game " << n << " still playing after "
+                   << max_game_passes << " passes";
         }
-        ASSERT_EQ(broken, "") << "game " << n;
+        ASSERT_EQ(broken, "") << "shard " << shard << " game " << n;
         longest = std::max(longest, game_passes);
         (o == game::Outcome::won ? won : lost)++;
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf(
-        "soak: %d games (%d won, %d lost), %ld passes (longest game %ld) in %.1f s: "
+        "soak: shard %d: %d games (%d won, %d lost), %ld passes (longest game %ld) in %.1f s: "
         "%.1f games per second\n",
-        count, won, lost, passes, longest, seconds, count / seconds);
+        shard, count, won, lost, passes, longest, seconds, count / seconds);
 }
+
+INSTANTIATE_TEST_SUITE_P(AThousandGames, SoakShard, ::testing::Range(0, shards));
 
 }  // namespace
