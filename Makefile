@@ -7,7 +7,7 @@ WERROR  := $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?=
 
 .PHONY: play test build deps deps-play deps-web web-build bench clean test-asan test-tsan fuzz fuzz-smoke \
-        fuzz-build install uninstall deb web web-test web-serve
+        fuzz-build install uninstall deb dist web web-test web-serve
 
 # scripts/install-deps SET: only the packages of that set that are missing, apt's output in the
 # build folder's log. play: the game; web: the page too; test: everything (the default).
@@ -86,18 +86,29 @@ web-serve: web
 	cd $(WEB_BUILD) && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
 # Installing: the game as $(PREFIX)/games/dotvore with its manual page, desktop entry, icons and
-# documents; DESTDIR stages the files under another root. uninstall removes the same files.
+# documents; DESTDIR stages the files under another root. `make install` installs what
+# `make build` built (optimised and hardened), stripped, and builds nothing itself, so that
+# `sudo make install` runs no compiler as root. uninstall removes the same files and the folders
+# install created, when they are left empty.
 PREFIX  ?= /usr/local
 
-install: build
-	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
+install:
+	DESTDIR='$(DESTDIR)' scripts/install '$(BUILD)' '$(PREFIX)'
 
 uninstall:
-	DESTDIR='$(DESTDIR)' scripts/uninstall $(BUILD) '$(PREFIX)'
+	DESTDIR='$(DESTDIR)' scripts/uninstall '$(BUILD)' '$(PREFIX)'
 
-# The Debian package, for /usr: $(BUILD)/deb/dotvore_<version>_<arch>.deb.
+# The Debian package of the build, for /usr: $(BUILD)/deb/dotvore_<version>_<arch>.deb, stripped,
+# with the debug information apart in dotvore-dbgsym_<version>_<arch>.ddeb.
 deb: build
 	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/deb
+
+# The release: $(DIST_DIR)/dotvore-<version>.tar.gz, the committed source of HEAD (git archive),
+# and its SHA-256 beside it. Uncommitted changes are not in it.
+DIST_DIR ?= dist
+
+dist:
+	scripts/dist '$(DIST_DIR)'
 
 # Sanitizer runs of the whole suite (presets asan and tsan: benchmarks left out, warnings not
 # errors, since instrumented code draws false warnings and the ordinary build enforces them);

@@ -23,6 +23,7 @@
 #include "console/program_end.hpp"
 #include "console/signals.hpp"
 #include "console/terminal/cp437.hpp"
+#include "dotvore_version.hpp"
 #include "game/flow.hpp"
 
 namespace {

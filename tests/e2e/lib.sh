@@ -3,6 +3,8 @@
 # Usage: source "$(dirname "$0")/lib.sh" "$1"
 
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/need.sh"
+need_tools tmux
 
 BIN=$(realpath "$1")
 WORK=$(mktemp -d)

@@ -9,6 +9,7 @@
 # finds it again and sounds through it; the exit leaves the terminal as it was. --sound-check
 # plays through the server while it runs and fails, saying why, while it is gone.
 source "$(dirname "$0")/lib.sh" "$1"
+need_tools pulseaudio pactl parec
 source "$(dirname "$0")/pulse.sh"
 NOTES=$(realpath "$2")
 ALIGN=$(dirname "$NOTES")/wav_align  # built beside wav_notes

@@ -7,6 +7,8 @@
 # with status 0 and "*Break*", SIGTERM with 143. Without a display the window is refused with one
 # line and status 1.
 set -u
+source "$(dirname "$0")/need.sh"
+need_tools Xvfb xdotool xdpyinfo xwd xwininfo flock
 BIN=$(realpath "$1")
 CELLS=$(realpath "$4")
 CLOSE=$(realpath "$5")

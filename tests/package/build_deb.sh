@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the Debian package as make deb does, into BUILD_DIR/package-test, for the tests after it.
 source "$(dirname "$0")/lib.sh" "$1" "$2"
+need_tools cpack dpkg-shlibdeps
 
 out=$BUILD/package-test
 rm -rf "$out"

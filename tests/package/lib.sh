@@ -13,6 +13,9 @@ fail() {
     exit 1
 }
 
+# need_tools TOOL...: skipped (status 77) where a program the test runs is missing.
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/need.sh"
+
 # The files an installation holds, relative to its prefix, each with its mode; the package has
 # Debian's copyright file and compressed changelogs in place of LICENSE and CHANGELOG.md.
 common_files="\
@@ -42,6 +45,11 @@ sorted_list() {
     sort -k2 <<<"$1"
 }
 
-# The version the program reports: the one number everything else must carry.
-VERSION=$("$BUILD/dotvore" --version | sed -n 's/^dotvore //p')
-[[ $VERSION =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "dotvore --version prints \"$VERSION\""
+# The project's version, the one number everything else must carry. The program reports it as it
+# is when built from a tarball, and from a git checkout as `git describe` says: 0.1.0 on the tag
+# v0.1.0, 0.1.0-12-gabcdef0 after it, 0.1.0-gabcdef0 before the first tag, -dirty when changed.
+VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
+[[ $VERSION =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "the project's version is \"$VERSION\""
+SHOWN_VERSION=$("$BUILD/dotvore" --version | sed -n 's/^dotvore //p')
+[[ $SHOWN_VERSION =~ ^$VERSION(-[0-9]+)?(-g[0-9a-f]{7,})?(-dirty)?$ ]] ||
+    fail "dotvore --version prints \"$SHOWN_VERSION\" for version $VERSION"

@@ -5,6 +5,7 @@
 # running at the same time on the machine take turns through one lock, and a dotvore already
 # installed by someone is left alone (skipped).
 source "$(dirname "$0")/lib.sh" "$1" "$2"
+need_tools apt-get dpkg-query flock
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: installing the package needs root (CI runs as root)"
@@ -39,7 +40,7 @@ player_path=/usr/bin:/bin:/usr/games
 found=$(PATH=$player_path command -v dotvore)
 [[ $found == /usr/games/dotvore ]] || fail "dotvore on the path is \"$found\", not /usr/games/dotvore"
 out=$(env -i PATH=$player_path dotvore --version) || fail "dotvore --version failed: $out"
-[[ $out == "dotvore $VERSION" ]] || fail "the installed dotvore --version prints \"$out\""
+[[ $out == "dotvore $SHOWN_VERSION" ]] || fail "the installed dotvore --version prints \"$out\""
 man -w dotvore >/dev/null 2>&1 || fail "man does not find the installed manual page"
 
 mapfile -t owned < <(dpkg-query -L dotvore)

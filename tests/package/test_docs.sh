@@ -3,6 +3,7 @@
 # The manual page, the README and --help tell the same: the same options, the same speed table
 # and the same exit statuses. An option added to the program but not to both documents fails.
 source "$(dirname "$0")/lib.sh" "$1" "$2"
+need_tools man
 
 MANWIDTH=100 LC_ALL=C.UTF-8 man -E UTF-8 -l "$BUILD/packaging/dotvore.6" >"$WORK/page.txt" 2>/dev/null ||
     fail "man cannot render $BUILD/packaging/dotvore.6"

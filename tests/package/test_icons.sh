@@ -4,6 +4,7 @@
 # checks every CRC and the Adler-32), grey on black, showing the face glyph of the VGA font file
 # itself, every font pixel in place, drawn taller than wide as on the PC's 4:3 screen.
 source "$(dirname "$0")/lib.sh" "$1" "$2"
+need_tools pngcheck perl
 
 font=${3:-/usr/share/consolefonts/default8x16.psf.gz}
 # collapse: a picture of '#' and '.' lines with its empty border rows and columns cut off and

@@ -4,8 +4,11 @@
 # page renders without a warning, the desktop entry and the metadata validate, all carry the
 # program's version; make uninstall removes exactly those files again.
 source "$(dirname "$0")/lib.sh" "$1" "$2"
+need_tools man desktop-file-validate appstreamcli Xvfb xdotool xdpyinfo flock strip readelf
 
 root=$WORK/root
+# A folder that was there before the installation, empty, must still be there after uninstall.
+mkdir -p "$root/usr/local/share/icons/hicolor"
 make -s -C "$SRC" install BUILD="$BUILD" DESTDIR="$root" >"$WORK/install.log" 2>&1 ||
     { cat "$WORK/install.log"; fail "make install failed"; }
 prefix=$root/usr/local
@@ -14,7 +17,10 @@ diff <(sorted_list "$install_files") <(files_under "$prefix") >"$WORK/diff" ||
     { cat "$WORK/diff"; fail "make install did not install exactly the expected files (< expected, > installed)"; }
 [ -z "$(find "$root" -mindepth 1 -maxdepth 1 ! -name usr)$(find "$root/usr" -mindepth 1 -maxdepth 1 ! -name local)" ] ||
     fail "make install wrote outside the prefix: $(find "$root" | grep -v "^$root/usr/local")"
-cmp -s "$prefix/games/dotvore" "$BUILD/dotvore" || fail "the installed game is not the one built"
+# The game that was built, stripped: no debug information, otherwise the same bytes.
+strip -o "$WORK/stripped" "$BUILD/dotvore"
+cmp -s "$prefix/games/dotvore" "$WORK/stripped" || fail "the installed game is not the one built, stripped"
+! readelf -S "$prefix/games/dotvore" | grep -q '\.debug_' || fail "the installed game has debug information"
 
 # The manual page: man-db renders it, with every groff warning on, without a word on standard
 # error; it has the sections a manual page of a game has, and the version.
@@ -77,9 +83,18 @@ first_release=$(grep -o '<release version="[^"]*"' "$meta" | head -n 1)
 [[ $first_release == "<release version=\"$VERSION\"" ]] ||
     fail "the metadata's newest release is $first_release, not $VERSION"
 
-# The project's version in CMake is the program's; the changelog's first entry is this version.
-cmake_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
-[[ $cmake_version == "$VERSION" ]] || fail "CMake's project version is $cmake_version, --version says $VERSION"
+# --version: git describe of the checkout it was built from, the plain version from a tarball.
+if [ -e "$SRC/.git" ]; then
+    described=$(git -C "$SRC" describe --tags --match 'v[0-9]*' --dirty --always)
+    case $described in
+        v*) expected=${described#v} ;;
+        *) expected=$VERSION-g$described ;;
+    esac
+else
+    expected=$VERSION
+fi
+[[ $SHOWN_VERSION == "$expected" ]] || fail "dotvore --version says $SHOWN_VERSION, not $expected"
+# The changelog's first entry is this version.
 first_entry=$(grep -m 1 '^## ' "$prefix/share/doc/dotvore/CHANGELOG.md")
 [[ $first_entry == "## $VERSION "* ]] || fail "CHANGELOG.md's first entry is \"$first_entry\", not $VERSION"
 
@@ -93,6 +108,13 @@ left=$(cd "$prefix" && find . \( -type f -o -type l \) -printf '%P\n' | sort)
 [[ $left == "$(tr ' ' '\n' <<<"$others" | sort)" ]] ||
     fail "after make uninstall these files are left (the other programs' should be): $left"
 [ ! -e "$prefix/share/doc/dotvore" ] || fail "make uninstall left share/doc/dotvore"
+# The folders install created are gone where they are empty; those holding the other programs'
+# files stay, and so does the one that was there before.
+kept="usr usr/local usr/local/games usr/local/share usr/local/share/applications usr/local/share/icons
+usr/local/share/icons/hicolor usr/local/share/man usr/local/share/man/man6"
+left=$(cd "$root" && find . -mindepth 1 -type d -printf '%P\n' | sort)
+[[ $left == "$(tr ' ' '\n' <<<"$kept" | sort)" ]] ||
+    fail "after make uninstall these folders are left: $(echo $left); expected: $(echo $kept)"
 
 # PREFIX puts the same files under another prefix, and make uninstall takes them away there.
 other=$WORK/other
@@ -102,6 +124,5 @@ diff <(sorted_list "$install_files") <(files_under "$other/opt/dotvore") >"$WORK
     { cat "$WORK/diff"; fail "make install PREFIX=/opt/dotvore did not install the expected files there"; }
 make -s -C "$SRC" uninstall BUILD="$BUILD" DESTDIR="$other" PREFIX=/opt/dotvore >"$WORK/uninstall.log" 2>&1 ||
     { cat "$WORK/uninstall.log"; fail "make uninstall PREFIX=/opt/dotvore failed"; }
-[ -z "$(find "$other" \( -type f -o -type l \) -print)" ] ||
-    fail "make uninstall PREFIX=/opt/dotvore left: $(find "$other" -type f)"
+[ ! -e "$other" ] || fail "make uninstall PREFIX=/opt/dotvore left: $(find "$other")"
 echo PASS
