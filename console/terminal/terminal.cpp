@@ -139,6 +139,10 @@ Terminal::Terminal(const FrontEndParts& parts)
     }
     def_prog_mode();
     renderer_.init_colours();
+    // Taken as a resume takes it back: until its first return from endwin, ncurses sends what it
+    // has at every cursor jump; from then on a frame leaves in one write.
+    endwin();
+    reset_prog_mode();
     taken_ = true;
     {
         std::lock_guard lock(curses_mutex_);
