@@ -26,38 +26,42 @@ std::string first_notes(console::Sound& sound) {
 
 }  // namespace
 
-int sound_check(const Options& options) {
+int sound_check(const Options& options, const SoundCheckSetup& setup) {
     console::RealTimebase timebase;
     console::Console con(timebase);
+    std::FILE* const report = setup.out;
     try {
-        console::audio::AudioOutput out(con.sound, {options.mute, options.wav_path});
+        console::audio::AudioOptions audio = setup.audio;
+        audio.mute = options.mute;
+        audio.wav_path = options.wav_path;
+        console::audio::AudioOutput out(con.sound, audio);
         const console::audio::AudioOutput::Status opened = out.status();
         if (!opened.device) {
-            std::printf("sound check: no sound device (%s); the game plays silently\n",
-                        opened.problem.c_str());
+            std::fprintf(report, "sound check: no sound device (%s); the game plays silently\n",
+                         opened.problem.c_str());
             return 1;
         }
-        std::printf("sound check: playing the first notes of the intro through %s\n",
-                    opened.name.c_str());
-        std::fflush(stdout);
+        std::fprintf(report, "sound check: playing the first notes of the intro through %s\n",
+                     opened.name.c_str());
+        std::fflush(report);
         con.sound.play_music(first_notes(con.sound));
         // The device may be slow to start; it has its grace, then the notes play in a second.
-        const auto give_up = std::chrono::steady_clock::now() + 15s;
+        const auto give_up = std::chrono::steady_clock::now() + setup.patience;
         while (!con.sound.voice().idle() && std::chrono::steady_clock::now() < give_up)
             std::this_thread::sleep_for(10ms);
         std::this_thread::sleep_for(200ms);  // the last note's rest, and the device's buffer
         const console::audio::AudioOutput::Status played = out.status();
         out.shutdown();
         if (!played.device || out.device_blocks() == 0) {
-            std::printf(
-                "sound check: the notes went silently: %s\n",
+            std::fprintf(
+                report, "sound check: the notes went silently: %s\n",
                 played.problem.empty() ? "the device played nothing" : played.problem.c_str());
             return 1;
         }
-        std::printf("sound check: played through %s\n", played.name.c_str());
+        std::fprintf(report, "sound check: played through %s\n", played.name.c_str());
         return 0;
     } catch (const std::exception& e) {
-        std::printf("sound check: %s\n", e.what());
+        std::fprintf(report, "sound check: %s\n", e.what());
         return 1;
     }
 }

@@ -4,12 +4,24 @@
 // would use and tells which one played them, or why the game would be silent. The terminal is
 // not taken.
 
+#include <chrono>
+#include <cstdio>
+
 #include "app/options.hpp"
+#include "console/audio/audio_output.hpp"
 
 namespace app {
 
-// Prints what it found to standard output; 0 when the notes went through a sound device, 1 when
-// they could not.
-int sound_check(const Options& options);
+// Where the check plays and how long it waits: the game's own output from SDL by default; the
+// tests give a device of their own.
+struct SoundCheckSetup {
+    console::audio::AudioOptions audio{};  // its mute and wav_path come from the options
+    // How long the notes may take to play before the check gives up on them.
+    std::chrono::milliseconds patience = std::chrono::seconds(15);
+    std::FILE* out = stdout;
+};
+
+// Prints what it found; 0 when the notes went through a sound device, 1 when they could not.
+int sound_check(const Options& options, const SoundCheckSetup& setup = {});
 
 }  // namespace app
