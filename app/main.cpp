@@ -111,10 +111,13 @@ int main(int argc, char** argv) {
     console::RealTimebase timebase;
     console::Console con(timebase);
 
+    // The sound's own clock: its waits and wake-ups are apart from the game's.
+    console::RealTimebase audio_clock;
     std::unique_ptr<console::audio::AudioOutput> audio;
     try {
         audio = std::make_unique<console::audio::AudioOutput>(
-            con.sound, console::audio::AudioOptions{options.mute, options.wav_path});
+            audio_clock, console::audio::default_drivers(), con.sound,
+            console::audio::AudioOptions{options.mute, options.wav_path});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", with_program_name(e.what()).c_str());
         return 1;

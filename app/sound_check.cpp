@@ -30,11 +30,14 @@ int sound_check(const Options& options, const SoundCheckSetup& setup) {
     console::RealTimebase timebase;
     console::Console con(timebase);
     std::FILE* const report = setup.out;
+    console::RealTimebase audio_clock;
     try {
         console::audio::AudioOptions audio = setup.audio;
         audio.mute = options.mute;
         audio.wav_path = options.wav_path;
-        console::audio::AudioOutput out(con.sound, audio);
+        console::audio::AudioOutput out(
+            audio_clock, setup.drivers.empty() ? console::audio::default_drivers() : setup.drivers,
+            con.sound, audio);
         const console::audio::AudioOutput::Status opened = out.status();
         if (!opened.device) {
             std::fprintf(report, "sound check: no sound device (%s); the game plays silently\n",
@@ -47,7 +50,7 @@ int sound_check(const Options& options, const SoundCheckSetup& setup) {
         con.sound.play_music(first_notes(con.sound));
         // The device may be slow to start; it has its grace, then the notes play in a second.
         const auto give_up = std::chrono::steady_clock::now() + setup.patience;
-        while (!con.sound.voice().idle() && std::chrono::steady_clock::now() < give_up)
+        while (!con.sound.idle() && std::chrono::steady_clock::now() < give_up)
             std::this_thread::sleep_for(10ms);
         std::this_thread::sleep_for(200ms);  // the last note's rest, and the device's buffer
         const console::audio::AudioOutput::Status played = out.status();

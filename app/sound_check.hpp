@@ -16,6 +16,8 @@ namespace app {
 // tests give a device of their own.
 struct SoundCheckSetup {
     console::audio::AudioOptions audio{};  // its mute and wav_path come from the options
+    // The drivers tried in order, the silent sink's last; none given: the game's own.
+    console::audio::Drivers drivers{};
     // How long the notes may take to play before the check gives up on them.
     std::chrono::milliseconds patience = std::chrono::seconds(15);
     std::FILE* out = stdout;

@@ -78,9 +78,14 @@ class EntryProbe {
         armed_ns_.store(now_ns());
     }
     void disarm() { armed_ns_.store(0); }
-    // Waits until the armed entry is heard; returns how long that took, in ms.
-    double wait_heard() const {
-        while (heard_ns_.load() == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    // Waits until the armed entry is heard, looking at the voice as a producer does; returns
+    // how long that took, in ms.
+    double wait_heard(console::audio::AudioOutput& out) const {
+        for (;;) {
+            out.look();
+            if (heard_ns_.load() != 0) break;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
         return static_cast<double>(heard_ns_.load() - armed_ns_.load()) / 1e6;
     }
 
@@ -93,11 +98,13 @@ class EntryProbe {
 // before it starts to sound, apart from the device's own buffering.
 void BM_OutputEntryLatency(benchmark::State& state) {
     EntryProbe probe;
-    console::audio::AudioOutput out([&] { return probe.tick(); }, [] {}, {});
+    console::RealTimebase clock;
+    console::audio::AudioOutput out(
+        clock, console::audio::default_drivers(), [&] { return probe.tick(); }, [] {}, {});
     double total_ms = 0;
     for (auto _ : state) {
         probe.arm();
-        const double ms = probe.wait_heard();
+        const double ms = probe.wait_heard(out);
         total_ms += ms;
         state.SetIterationTime(ms / 1e3);
         probe.disarm();
@@ -110,41 +117,5 @@ void BM_OutputEntryLatency(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OutputEntryLatency)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
-
-// The same without a device, from a sink napping through an idle stretch: the entry's queueing
-// wakes it, and the voice plays on the next block.
-void BM_NappingSinkEntryLatency(benchmark::State& state) {
-    EntryProbe probe;
-    console::audio::AudioOptions options;
-    options.mute = true;
-    console::audio::AudioOutput out([&] { return probe.tick(); }, [] {}, options,
-                                    [&] { return probe.idle(); });
-    double total_ms = 0;
-    std::uint64_t woken_from_nap = 0;
-    for (auto _ : state) {
-        // The note's tail dies away within about a second; then the sink naps.
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!out.napping() && std::chrono::steady_clock::now() < give_up)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        woken_from_nap += out.napping() ? 1 : 0;
-        // The nap begins right after a block: arm at another point of the block's cycle each time.
-        std::this_thread::sleep_for(std::chrono::microseconds(woken_from_nap * 3700 % 10667));
-        probe.arm();
-        out.notify_queued();
-        const double ms = probe.wait_heard();
-        total_ms += ms;
-        state.SetIterationTime(ms / 1e3);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        probe.disarm();
-    }
-    state.counters["mean_ms"] = total_ms / static_cast<double>(state.iterations());
-    state.counters["from_nap"] = static_cast<double>(woken_from_nap);
-    state.counters["block_ms"] = 512.0 * 1000 / out.rate();
-}
-
-BENCHMARK(BM_NappingSinkEntryLatency)
-    ->UseManualTime()
-    ->Iterations(20)
-    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

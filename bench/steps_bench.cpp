@@ -21,7 +21,9 @@ void BM_StepsPerSecond(benchmark::State& state) {
     for (auto _ : state) {
         console::RealTimebase timebase;
         console::Console con(timebase);
-        console::audio::AudioOutput audio(con.sound, console::audio::AudioOptions{true, ""});
+        console::RealTimebase audio_clock;
+        console::audio::AudioOutput audio(audio_clock, console::audio::default_drivers(), con.sound,
+                                          console::audio::AudioOptions{true, ""});
         game::Game g(con);
         g.speed = static_cast<std::int16_t>(state.range(0));
         game::new_game(g);  // the intro, then the board and the arrows, as in play

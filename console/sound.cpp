@@ -19,9 +19,6 @@ constexpr ToneEntry unpack(std::uint32_t v) {
     return ToneEntry{static_cast<std::uint16_t>(v >> 16), static_cast<std::uint16_t>(v & 0xffff)};
 }
 
-// A waiting producer wakes at least this often to test the break request.
-constexpr Duration longest_wait = std::chrono::milliseconds(20);
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -67,8 +64,15 @@ Sound::QueueView Sound::view() const {
 }
 
 std::size_t Sound::waiting() const {
+    look();
     const QueueView v = view();
     return v.count == 0 ? 0 : static_cast<std::size_t>(v.count - 1);
+}
+
+bool Sound::idle() const {
+    look();
+    return (position_.load(std::memory_order_acquire) >> elapsed_bits) ==
+           tail_.load(std::memory_order_acquire);
 }
 
 void Sound::stop_sound() {
@@ -87,22 +91,20 @@ void Sound::check_break() {
     }
 }
 
-template <typename Blocked>
-void Sound::wait_while(Blocked blocked, std::uint64_t lead) {
+template <typename Blocked, typename ToGo>
+void Sound::wait_while(Blocked blocked, ToGo to_go) {
+    look();
     if (!blocked()) return;
     for (;;) {
         keyboard_.deliver_key_event();
         check_break();
+        look();
         if (!blocked()) return;
-        // Sleep until the sounding entry ends (when the voice frees a place), or in foreground
-        // until only the lead is left, at least one fast tick, and never so long that a break
-        // request goes unseen.
-        const std::uint64_t to_go =
-            lead == 0 ? view().left : ticks_ahead() - std::min(ticks_ahead(), lead);
-        const std::uint64_t left = std::max<std::uint64_t>(to_go, 1);
+        // A break request or a key wakes the wait; nothing else needs to, so it sleeps once to
+        // the moment it can go on (at least one fast tick, should the voice not have moved).
+        const std::uint64_t left = std::max<std::uint64_t>(to_go(), 1);
         const Duration now = timebase_.now();
-        const Duration deadline = time_of_fast_tick(fast_ticks_at(now) + left);
-        timebase_.wait_until(std::min(deadline, now + longest_wait));
+        timebase_.wait_until(time_of_fast_tick(fast_ticks_at(now) + left));
     }
 }
 
@@ -121,14 +123,25 @@ std::uint64_t Sound::ticks_ahead() const {
 
 void Sound::enqueue(ToneEntry entry) {
     // Foreground: every entry waits until the one before it has finished, less the lead the
-    // output needs to take it without a gap.
+    // output needs to take it without a gap; the wait ends when the queued music, all of it,
+    // has sounded down to the lead.
     if (!background_) {
         const std::uint64_t lead = foreground_lead_.load(std::memory_order_relaxed);
-        wait_while([this, lead] { return ticks_ahead() > lead; }, lead);
+        wait_while([this, lead] { return ticks_ahead() > lead; },
+                   [this, lead] {
+                       const std::uint64_t ahead = ticks_ahead();
+                       return ahead - std::min(ahead, lead);
+                   });
     }
     check_break();
-    // Background: up to queue_capacity entries wait behind the sounding one.
-    if (background_) wait_while([this] { return view().count > queue_capacity; });
+    // Background: up to queue_capacity entries wait behind the sounding one, and a place comes
+    // free when the sounding entry ends.
+    if (background_)
+        wait_while([this] { return view().count > queue_capacity; },
+                   [this] { return std::uint64_t{view().left}; });
+    // The voice is brought up to the present before the entry is published, so that an idle
+    // voice starts it now and not where it was last looked at.
+    look();
     const std::uint64_t tail = tail_.load(std::memory_order_relaxed);
     slots_[tail & ring_mask].store(pack(entry), std::memory_order_relaxed);
     // Publishing the entry starts an idle voice in the same step.

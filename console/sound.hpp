@@ -64,6 +64,8 @@ class Sound {
     Voice& voice() { return voice_; }
     // Entries waiting behind the one sounding.
     std::size_t waiting() const;
+    // Nothing sounds and nothing waits, as of now.
+    bool idle() const;
     // Sees every entry as it is queued (tests).
     void set_tap(std::function<void(const ToneEntry&)> tap) { tap_ = std::move(tap); }
     // How many fast ticks ahead of the voice a foreground entry may be queued: 0 (the default)
@@ -76,6 +78,10 @@ class Sound {
     // Told after every entry is published, on the producer's thread: an output that sleeps
     // while the voice is idle wakes on it. Set while no entry is being queued.
     void set_queued_hook(std::function<void()> hook) { queued_hook_ = std::move(hook); }
+    // Told before the producer looks at the queue: an output that moves the voice on only when
+    // it is looked at (one that plays to nobody) brings it up to the present. Set while no
+    // entry is being queued.
+    void set_look_hook(std::function<void()> hook) { look_hook_ = std::move(hook); }
 
   private:
     friend class Voice;
@@ -84,6 +90,7 @@ class Sound {
     Voice voice_{*this};
     std::function<void(const ToneEntry&)> tap_;
     std::function<void()> queued_hook_;
+    std::function<void()> look_hook_;
     std::atomic<std::uint32_t> foreground_lead_{0};
 
     // --- The music state: changed only by music strings, kept from one text to the next. ---
@@ -111,13 +118,17 @@ class Sound {
         std::uint64_t count = 0;
     };
     QueueView view() const;
+    void look() const {
+        if (look_hook_) look_hook_();
+    }
     void enqueue(ToneEntry entry);
-    // Waits (sleeping, never spinning) while `blocked()` holds, delivering key events and
-    // ending the program on a break request.
     // Fast ticks the voice has still to sound of what is queued.
     std::uint64_t ticks_ahead() const;
-    template <typename Blocked>
-    void wait_while(Blocked blocked, std::uint64_t lead = 0);
+    // Waits (sleeping, never spinning) while `blocked()` holds, delivering key events and
+    // ending the program on a break request. Each sleep lasts until the moment the wait can end
+    // if the voice keeps its pace: `to_go()` fast ticks from now.
+    template <typename Blocked, typename ToGo>
+    void wait_while(Blocked blocked, ToGo to_go);
     void check_break();
 
     // --- Music strings. ---

@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
     console::Screen screen;
     console::Keyboard keyboard(screen, time);
     console::Sound sound(keyboard, time);
-    console::audio::AudioOutput out(sound, {});
+    console::RealTimebase audio_clock;
+    console::audio::AudioOutput out(audio_clock, console::audio::default_drivers(), sound, {});
     const auto status = out.status();
     std::printf("output: %s%s%s\n", status.name.c_str(), status.problem.empty() ? "" : ", ",
                 status.problem.c_str());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "console/audio/recorder.hpp"
 #include "console/audio/sdl_device.hpp"
@@ -17,16 +18,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How often the control thread looks at a playing device, and at a device handed the voice.
+// How often the control side looks at a playing device, and at a device handed the voice.
 constexpr auto watch_period = 250ms;
 constexpr auto handover_period = 2ms;
+// How long the fade-out may take a device that plays it; and the furthest run_due looks ahead.
 constexpr auto ramp_wait = 100ms;
+constexpr Duration furthest = 24h;
 
-std::int64_t steady_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+constexpr std::int64_t none = StallWatch::none;
 
 std::int64_t ns(Duration d) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
@@ -56,56 +55,74 @@ bool StallWatch::stalled(std::int64_t now_ns, std::int64_t first_block_ns,
     return now_ns - std::max(last_block_ns, watching_since_ns_) > stall_limit_ns;
 }
 
-AudioOutput::AudioOutput(std::function<std::uint16_t()> next_tick, std::function<void()> silence,
-                         const AudioOptions& options, std::function<bool()> idle)
-    : next_tick_(std::move(next_tick)),
+Drivers default_drivers() {
+    return {std::make_shared<SdlDriver>(), std::make_shared<SilentDriver>()};
+}
+
+AudioOutput::AudioOutput(Timebase& clock, Drivers drivers, std::function<std::uint16_t()> next_tick,
+                         std::function<void()> silence, const AudioOptions& options,
+                         std::function<bool()> idle)
+    : clock_(clock),
+      next_tick_(std::move(next_tick)),
       silence_(std::move(silence)),
       idle_(std::move(idle)),
-      options_(options),
-      driver_(options.driver) {
+      options_(options) {
+    if (drivers.empty()) throw std::logic_error("an audio output needs the silent sink's driver");
+    silent_driver_ = drivers.back();
+    drivers.pop_back();
+    if (!options.mute) devices_ = std::move(drivers);
     if (!options.wav_path.empty())
         recorder_ = std::make_unique<Recorder>(options.wav_path, requested_rate);
-    if (!driver_ && !options.mute) driver_ = std::make_shared<SdlDriver>();
 
-    std::unique_ptr<Output> device;
-    std::string why = "--mute";
-    if (!options.mute) device = open_device(true, why);
+    std::string why = options.mute ? "--mute" : "no sound driver";
+    std::unique_ptr<Output> device = open_device(true, why);
     if (device) rate_ = device->rate();
-    const std::size_t block = device ? device->block() : requested_frames;
-    block_ = block;
+    block_ = device ? device->block() : requested_frames;
 
     synth_ = std::make_unique<Synth>(next_tick_, rate_, idle_);
     if (recorder_) recorder_->start(rate_);
-    // A recording needs every block, silent or not, so a recording sink never naps.
-    SilentSink::Idle sink_idle;
-    if (idle_ && !recorder_) sink_idle = idle_;
-    sink_ = std::make_unique<SilentSink>(
-        sink_time_, rate_, block, [this](float* out, std::size_t n) { render_block(out, n); },
-        std::move(sink_idle), options.longest_nap);
+    OutputRequest request;
+    request.rate = rate_;
+    request.frames = block_;
+    request.rate_may_change = false;
+    request.fill = [this](float* out, std::size_t n) { render_block(out, n); };
+    // A recording needs every sample; with nothing recorded the sink renders none.
+    if (!recorder_) request.advance = [this](std::uint64_t ticks) { advance_voice(ticks); };
+    request.clock = &clock_;
+    std::string sink_why;
+    std::unique_ptr<Output> sink = silent_driver_->open(request, sink_why);
+    sink_.reset(dynamic_cast<SilentSink*>(sink.get()));
+    if (!sink_) throw std::logic_error("the last audio driver gave no silent sink: " + sink_why);
+    sink.release();
 
-    const std::int64_t now = steady_ns();
+    const std::int64_t now = now_ns();
     if (device) {
         use_device(std::move(device), now);
     } else {
         // No device at the start is no failure of one: the sink plays for the whole run.
-        sink_->set_start(sink_time_.now());
-        owner_.store(Owner::sink, std::memory_order_release);
-        sink_->start();
+        start_sink(clock_.now());
         state_ = State::sink;
         set_status(false, sink_->name(), why);
     }
-    control_ = std::thread([this] {
-        pthread_setname_np(pthread_self(), "audio-watch");
-        control_loop();
-    });
+    if (options.own_thread) {
+        control_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "audio-watch");
+            control_loop();
+        });
+    }
 }
 
 AudioOutput::~AudioOutput() {
     if (sound_ != nullptr) {
         sound_->set_queued_hook({});
+        sound_->set_look_hook({});
         sound_->set_foreground_lead(0);
     }
     shutdown();
+}
+
+std::int64_t AudioOutput::now_ns() const {
+    return ns(clock_.now());
 }
 
 std::unique_ptr<Output> AudioOutput::open_device(bool first, std::string& why) {
@@ -114,7 +131,11 @@ std::unique_ptr<Output> AudioOutput::open_device(bool first, std::string& why) {
     request.frames = requested_frames;
     request.rate_may_change = first;  // later devices play at the rate the voice renders at
     request.fill = [this](float* out, std::size_t n) { device_fill(out, n); };
-    return driver_->open(request, why);
+    request.clock = &clock_;
+    for (const std::shared_ptr<Driver>& driver : devices_) {
+        if (std::unique_ptr<Output> device = driver->open(request, why)) return device;
+    }
+    return nullptr;
 }
 
 void AudioOutput::set_status(bool device, std::string name, std::string problem) {
@@ -134,9 +155,17 @@ void AudioOutput::render_block(float* out, std::size_t frames) {
     if (recorder_) recorder_->tee(out, frames);
 }
 
+void AudioOutput::advance_voice(std::uint64_t ticks) {
+    for (; ticks > 0; --ticks) {
+        next_tick_();
+        // The rest of an idle stretch sounds nothing: an entry queued later starts when queued.
+        if (idle_ && idle_()) return;
+    }
+}
+
 void AudioOutput::device_fill(float* out, std::size_t frames) {
-    const std::int64_t now = steady_ns();
-    if (first_pull_ns_.load(std::memory_order_relaxed) == 0)
+    const std::int64_t now = now_ns();
+    if (first_pull_ns_.load(std::memory_order_relaxed) == none)
         first_pull_ns_.store(now, std::memory_order_relaxed);
     last_pull_ns_.store(now, std::memory_order_relaxed);
     if (owner_.load(std::memory_order_acquire) != Owner::device) {
@@ -147,19 +176,37 @@ void AudioOutput::device_fill(float* out, std::size_t frames) {
     render_block(out, frames);
     device_blocks_.fetch_add(1, std::memory_order_relaxed);
     if (idle_ && quiet(out, frames) && idle_()) {
-        if (quiet_since_ns_.load(std::memory_order_relaxed) == 0)
+        if (quiet_since_ns_.load(std::memory_order_relaxed) == none)
             quiet_since_ns_.store(now, std::memory_order_relaxed);
     } else {
-        quiet_since_ns_.store(0, std::memory_order_relaxed);
+        quiet_since_ns_.store(none, std::memory_order_relaxed);
     }
+}
+
+// The sink plays the voice as from `from`; the voice is the sink's until stop_sink.
+void AudioOutput::start_sink(Duration from) {
+    std::lock_guard lock(sink_mutex_);
+    sink_->start_from(from);
+    owner_.store(Owner::sink, std::memory_order_release);
+}
+
+// The sink gives the voice up, brought up to `now`; a sink that moved the voice on without the
+// synthesiser leaves it to start its wave afresh.
+void AudioOutput::stop_sink(Duration now) {
+    std::lock_guard lock(sink_mutex_);
+    if (owner_.load(std::memory_order_relaxed) != Owner::sink) return;
+    sink_->catch_up(now);
+    sink_->halt();
+    owner_.store(Owner::none, std::memory_order_release);
+    if (!sink_->renders()) synth_->resync();
 }
 
 // The device plays the voice from its first block on; until then the voice waits for it.
 void AudioOutput::use_device(std::unique_ptr<Output> device, std::int64_t now_ns) {
     device_ = std::move(device);
-    first_pull_ns_.store(0, std::memory_order_relaxed);
-    last_pull_ns_.store(0, std::memory_order_relaxed);
-    quiet_since_ns_.store(0, std::memory_order_relaxed);
+    first_pull_ns_.store(none, std::memory_order_relaxed);
+    last_pull_ns_.store(none, std::memory_order_relaxed);
+    quiet_since_ns_.store(none, std::memory_order_relaxed);
     watch_ = StallWatch(now_ns, ns(options_.start_grace));
     owner_.store(Owner::device, std::memory_order_release);
     device_->start();
@@ -179,14 +226,12 @@ void AudioOutput::fall_back(std::int64_t now_ns, const std::string& why) {
     has_device_.store(false, std::memory_order_release);
     const std::int64_t last = last_pull_ns_.load(std::memory_order_relaxed);
     const std::int64_t due =
-        last == 0 ? now_ns
-                  : last + static_cast<std::int64_t>(1'000'000'000LL * block /
-                                                     static_cast<std::uint64_t>(rate_));
-    sink_->set_start(std::chrono::nanoseconds(std::min(due, now_ns)));
-    owner_.store(Owner::sink, std::memory_order_release);
-    sink_->start();
+        last == none ? now_ns
+                     : last + static_cast<std::int64_t>(1'000'000'000LL * block /
+                                                        static_cast<std::uint64_t>(rate_));
+    start_sink(std::chrono::nanoseconds(std::min(due, now_ns)));
     state_ = State::sink;
-    retrying_ = true;
+    retrying_ = !devices_.empty();
     retry_at_ns_ = now_ns + ns(options_.retry_period);
 }
 
@@ -196,7 +241,7 @@ void AudioOutput::try_sleep(std::int64_t now_ns) {
     owner_.store(Owner::none, std::memory_order_seq_cst);
     if (!idle_()) {
         owner_.store(Owner::device, std::memory_order_release);
-        quiet_since_ns_.store(0, std::memory_order_relaxed);
+        quiet_since_ns_.store(none, std::memory_order_relaxed);
         return;
     }
     device_.reset();
@@ -222,7 +267,7 @@ void AudioOutput::wake_device(std::int64_t now_ns) {
 // The sink plays on while the device starts; the device takes the voice over at its first
 // block, so a slow start costs no pace.
 void AudioOutput::try_again(std::int64_t now_ns) {
-    driver_->reset();
+    for (const std::shared_ptr<Driver>& driver : devices_) driver->reset();
     std::string why;
     device_ = open_device(false, why);
     if (!device_) {
@@ -230,8 +275,8 @@ void AudioOutput::try_again(std::int64_t now_ns) {
         set_status(false, sink_->name(), why);
         return;
     }
-    first_pull_ns_.store(0, std::memory_order_relaxed);
-    last_pull_ns_.store(0, std::memory_order_relaxed);
+    first_pull_ns_.store(none, std::memory_order_relaxed);
+    last_pull_ns_.store(none, std::memory_order_relaxed);
     device_->start();
     state_ = State::handover;
     handover_since_ns_ = now_ns;
@@ -241,8 +286,8 @@ void AudioOutput::finish_handover(std::int64_t now_ns) {
     const bool started = StallWatch::started(first_pull_ns_.load(std::memory_order_relaxed),
                                              last_pull_ns_.load(std::memory_order_relaxed));
     if (started && !device_->lost()) {
-        sink_->halt();  // returns after the block it may be rendering
-        quiet_since_ns_.store(0, std::memory_order_relaxed);
+        stop_sink(std::chrono::nanoseconds(now_ns));
+        quiet_since_ns_.store(none, std::memory_order_relaxed);
         watch_ = StallWatch(now_ns, ns(options_.start_grace));
         owner_.store(Owner::device, std::memory_order_release);
         state_ = State::device;
@@ -274,7 +319,7 @@ void AudioOutput::control_step(std::int64_t now_ns) {
                                       : device_->name() + " asked for no sound within " +
                                             seconds_text(options_.start_grace));
             } else if (const std::int64_t q = quiet_since_ns_.load(std::memory_order_relaxed);
-                       idle_ && !recorder_ && q != 0 && now_ns - q >= ns(options_.idle_close)) {
+                       idle_ && !recorder_ && q != none && now_ns - q >= ns(options_.idle_close)) {
                 try_sleep(now_ns);
             }
             break;
@@ -291,50 +336,56 @@ void AudioOutput::control_step(std::int64_t now_ns) {
     }
 }
 
+Duration AudioOutput::run_due() {
+    const Duration now = clock_.now();
+    control_step(ns(now));
+    Duration next = now + furthest;
+    switch (state_) {
+        case State::device:
+            next = now + watch_period;
+            break;
+        case State::handover:
+            next = now + handover_period;
+            break;
+        case State::asleep:
+            break;  // notify_queued wakes it
+        case State::sink:
+            // Nothing to look after but the next try of the device, if any.
+            if (retrying_) next = std::chrono::nanoseconds(std::max(retry_at_ns_, ns(now)));
+            break;
+    }
+    {
+        // A sink that renders the recording's blocks renders each when due; one that renders
+        // nothing is due only when the voice is looked at.
+        std::lock_guard lock(sink_mutex_);
+        if (owner_.load(std::memory_order_relaxed) == Owner::sink)
+            next = std::min(next, sink_->catch_up(clock_.now()));
+    }
+    return next;
+}
+
 void AudioOutput::control_loop() {
-    std::unique_lock lock(control_mutex_);
-    for (;;) {
-        const std::int64_t now = steady_ns();
-        std::chrono::nanoseconds wait = watch_period;
-        switch (state_) {
-            case State::device:
-                break;
-            case State::handover:
-                wait = handover_period;
-                break;
-            case State::asleep:
-                wait = std::chrono::duration_cast<std::chrono::nanoseconds>(options_.longest_nap);
-                break;
-            case State::sink:
-                // Nothing to look after but the next try of the device, if any.
-                wait = retrying_
-                           ? std::chrono::nanoseconds(std::max<std::int64_t>(retry_at_ns_ - now, 0))
-                           : std::chrono::nanoseconds(std::chrono::hours(24));
-                break;
-        }
-        control_cv_.wait_for(lock, wait, [this] { return control_stop_ || control_wake_; });
-        if (control_stop_) return;
-        control_wake_ = false;
-        lock.unlock();
-        control_step(steady_ns());
-        lock.lock();
+    while (!control_stop_.load(std::memory_order_acquire)) {
+        const Duration next = run_due();
+        if (control_stop_.load(std::memory_order_acquire)) return;
+        clock_.wait_until(next);
     }
 }
 
 bool AudioOutput::napping() const {
-    return asleep_.load(std::memory_order_acquire) || sink_->napping();
+    return asleep_.load(std::memory_order_acquire) ||
+           (owner_.load(std::memory_order_acquire) == Owner::sink && !sink_->renders());
 }
 
 void AudioOutput::notify_queued() {
-    sink_->wake();
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (asleep_.load(std::memory_order_relaxed)) {
-        {
-            std::lock_guard lock(control_mutex_);
-            control_wake_ = true;
-        }
-        control_cv_.notify_one();
-    }
+    if (asleep_.load(std::memory_order_relaxed)) clock_.wake();
+}
+
+void AudioOutput::look() {
+    if (owner_.load(std::memory_order_acquire) != Owner::sink) return;
+    std::lock_guard lock(sink_mutex_);
+    if (owner_.load(std::memory_order_relaxed) == Owner::sink) sink_->catch_up(clock_.now());
 }
 
 void AudioOutput::shutdown() {
@@ -344,24 +395,31 @@ void AudioOutput::shutdown() {
 
     if (silence_) silence_();
 
-    {
-        std::lock_guard lock(control_mutex_);
-        control_stop_ = true;
-    }
-    control_cv_.notify_all();
+    control_stop_.store(true, std::memory_order_release);
+    clock_.wake();
     if (control_.joinable()) control_.join();
 
-    // Fade out on whichever path renders; give up waiting if nothing is pulling samples.
     synth_->ramp_down();
-    const auto give_up = std::chrono::steady_clock::now() + ramp_wait;
-    const auto faded = [this] { return synth_->silent() || napping(); };  // a rest is silence
-    while (!faded() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(1ms);
+    if (owner_.load(std::memory_order_acquire) == Owner::device) {
+        // Fade out on the device; give up waiting if it asks for nothing.
+        const Duration give_up = clock_.now() + ramp_wait;
+        while (!synth_->silent() && clock_.now() < give_up)
+            clock_.wait_until(std::min(give_up, clock_.now() + 1ms));
+    } else {
+        // The sink: a recording gets what was played up to now, then the fade.
+        std::lock_guard lock(sink_mutex_);
+        if (owner_.load(std::memory_order_relaxed) == Owner::sink && sink_->renders()) {
+            sink_->catch_up(clock_.now());
+            std::vector<float> block(block_);
+            for (int i = 0; i < 8 && !synth_->silent(); ++i) render_block(block.data(), block_);
+        }
+    }
 
     owner_.store(Owner::none, std::memory_order_release);
+    sink_->halt();
     device_.reset();
     has_device_.store(false, std::memory_order_release);
-    if (driver_) driver_->reset();
-    sink_->halt();
+    for (const std::shared_ptr<Driver>& driver : devices_) driver->reset();
     if (recorder_) recorder_->finish();
 }
 

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// What every way out of the voice looks like: something that asks for blocks of samples on its
-// own clock. The SDL device and the silent pacing sink are its two kinds; a driver opens the
-// first, the second is always there to fall back on.
+// What every way out of the voice looks like: something that plays the voice at a device's pace.
+// The SDL device asks for blocks of samples on its own clock; the silent sink has none and keeps
+// the pace of the output's clock. Drivers open them, tried in order; the silent sink's is last
+// and always opens.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "console/clock.hpp"
 
 namespace console::audio {
 
@@ -32,6 +36,11 @@ struct OutputRequest {
     std::size_t frames = 512;
     bool rate_may_change = true;  // else the driver converts to `rate` if the device differs
     Fill fill;
+    // Given when nobody wants the samples (nothing records): moves the voice on by a number of
+    // fast ticks without rendering them. An output that plays to nobody uses it instead of fill.
+    std::function<void(std::uint64_t ticks)> advance;
+    // The output's clock, for an output that has none of its own.
+    Timebase* clock = nullptr;
 };
 
 // Opens devices of one kind. open() gives nullptr and says why when there is none.

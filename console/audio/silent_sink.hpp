@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// Stands in for the sound device when there is none (or with --mute): renders the same blocks at
-// the same real-time pace, so the voice empties the tone queue exactly as it would with sound.
-// While the voice is idle and the output has died away it naps instead of rendering silence, and
-// wakes when an entry is queued, on the next block a device would have asked for.
+// Stands in for the sound device when there is none (or with --mute), keeping the voice at the
+// pace a device would. It has no clock of its own and never wakes by itself to render silence:
+// whoever looks at the voice brings it up to the present with catch_up(). When nothing records
+// it renders nothing at all and moves the voice on by the fast ticks of the clock, exactly as
+// the simulated console does; when the voice is recorded it renders every block, each at the
+// moment a device would have asked for it, and tells when the next one is due.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "console/audio/output.hpp"
@@ -21,69 +22,58 @@ namespace console::audio {
 class SilentSink final : public Output {
   public:
     using Render = Fill;
-    // True while nothing sounds and nothing waits in the queue. Without it the sink never naps.
-    using Idle = std::function<bool()>;
+    // Moves the voice on by `ticks` fast ticks, without samples.
+    using Advance = std::function<void(std::uint64_t ticks)>;
 
     // A block whose samples all stay below this is silence (half the step of a 16-bit sample).
     static constexpr float quiet_level = 1.0f / 65536;
-    // How long a nap lasts at most before the sink looks at the voice again by itself; wake()
-    // ends it at once.
-    static constexpr Duration default_nap = std::chrono::seconds(1);
 
-    SilentSink(Timebase& time, int rate, std::size_t block, Render render, Idle idle = {},
-               Duration longest_nap = default_nap);
-    ~SilentSink() override;  // halt()
-    SilentSink(const SilentSink&) = delete;
-    SilentSink& operator=(const SilentSink&) = delete;
+    // With `advance`, the sink renders nothing and moves the voice on by the clock's fast ticks;
+    // without it, it renders every block through `render`.
+    SilentSink(Timebase& clock, int rate, std::size_t block, Render render, Advance advance = {});
 
-    // As an output: start() runs run(start_at) on a thread of its own named "audio", halt() ends
-    // it and makes the sink ready to start again.
-    void set_start(Duration start_at) { start_at_ = start_at; }
-    void start() override;
-    void halt();
+    // Keeps the pace from now, or from `from` (a moment not after now: the blocks due since
+    // then are rendered, or the ticks since then taken, at the first catch-up).
+    void start() override { start_from(clock_.now()); }
+    void start_from(Duration from);
+    // Stops keeping the pace until started again.
+    void halt() { running_ = false; }
     bool lost() const override { return false; }
     int rate() const override { return static_cast<int>(rate_); }
     std::size_t block() const override { return block_; }
     std::string name() const override { return "silent sink"; }
+    // Whether it renders samples (for a recording) rather than only moving the voice on.
+    bool renders() const { return !advance_; }
 
-    // Renders block k at start + k x block / rate (k = 0, 1, ...), at once for blocks already
-    // due, until stop(). Runs on the calling thread. After a nap it goes on with the first block
-    // not yet due; the blocks that fell due meanwhile were silence and are not rendered.
-    void run(Duration start);
-    // Ends run() promptly. Safe from any thread, also before run() begins.
-    void stop();
-    // An entry has been queued: ends a nap at once. Safe from any thread; cheap when not napping.
-    void wake();
+    // Brings the voice up to `now`: renders the blocks due by then, or takes the fast ticks
+    // completed by then. Returns the moment it is next due by itself: the next block's when it
+    // renders, Duration::max() when it only moves the voice on (then nothing is due until the
+    // voice is looked at). Not safe against itself: its owner calls it from one thread at a time.
+    Duration catch_up(Duration now);
 
     // When block k is due, relative to the start: exact, with no rounding carried from block to
     // block.
     Duration block_time(std::uint64_t k) const;
-    // The first block due at or after `elapsed` since the start.
-    std::uint64_t first_block_at(Duration elapsed) const;
-    // True while napping: the output has died away and nothing is rendered.
-    bool napping() const { return napping_.load(std::memory_order_acquire); }
     std::uint64_t blocks_rendered() const { return blocks_.load(std::memory_order_relaxed); }
-    std::uint64_t blocks_skipped() const { return skipped_.load(std::memory_order_relaxed); }
 
   private:
-    bool stopped() const { return stop_.load(std::memory_order_acquire); }
-    bool block_is_quiet() const;
-    // Sleeps while the voice is idle; returns the block to go on with.
-    std::uint64_t nap(Duration start, std::uint64_t next);
-
-    Timebase& time_;
+    Timebase& clock_;
     std::uint64_t rate_;
     std::size_t block_;
     Render render_;
-    Idle idle_;
-    Duration longest_nap_;
+    Advance advance_;
     std::vector<float> buffer_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> napping_{false};
+    bool running_ = false;
+    Duration start_{};
+    std::uint64_t next_block_ = 0;  // rendering: the next block, counted from the start
+    std::uint64_t ticks_done_ = 0;  // moving on: fast ticks of the clock taken so far
     std::atomic<std::uint64_t> blocks_{0};
-    std::atomic<std::uint64_t> skipped_{0};
-    Duration start_at_{};
-    std::thread thread_;
+};
+
+// Opens the silent sink on the request's clock: the driver that always opens, last in the list.
+class SilentDriver final : public Driver {
+  public:
+    std::unique_ptr<Output> open(const OutputRequest& request, std::string& why) override;
 };
 
 }  // namespace console::audio

@@ -1,21 +1,29 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The whole output: which output plays the voice, and how the voice keeps its pace when that
-// changes. A fake device stands for the sound device (slow to start, hung, vanished, refused);
-// SDL's dummy driver for a real one where the machine has no sound.
+// The whole output on virtual time: which output plays the voice, and how the voice keeps its
+// pace when that changes. A fake device, pulled at its moments as the test plays time forward,
+// stands for the sound device (slow to start, hung, vanished, refused); nothing here sleeps or
+// reads the machine's clock.
 
 #include "console/audio/audio_output.hpp"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
-#include "console/console.hpp"
+#include "console/audio/silent_sink.hpp"
+#include "console/clock.hpp"
+#include "console/fast_tick.hpp"
+#include "console/keyboard.hpp"
+#include "console/screen.hpp"
+#include "console/sound.hpp"
 #include "console/synth.hpp"
 #include "tests/audio/audio_test_support.hpp"
 #include "tests/audio/fake_driver.hpp"
@@ -23,59 +31,101 @@
 namespace {
 
 using namespace std::chrono_literals;
-using audio_test::eventually;
 using audio_test::FakeDriver;
+using audio_test::play_until;
 using audio_test::read_wav;
 using audio_test::TempDir;
 using audio_test::Wav;
+using console::Duration;
+using console::fast_ticks_at;
+using console::SimTimebase;
 using console::Synth;
+using console::time_of_fast_tick;
 using console::timer_hz;
 using console::audio::AudioOptions;
 using console::audio::AudioOutput;
 
 // A voice that plays 440 Hz for its first ticks, then rests; counts the ticks it was asked for.
 struct FakeVoice {
-    std::atomic<std::uint64_t> ticks{0};
-    std::atomic<int> silenced{0};
+    std::uint64_t ticks = 0;
+    int silenced = 0;
     std::uint64_t sounding = 200;
-    std::uint16_t tick() { return ticks.fetch_add(1) < sounding ? 440 : 0; }
+    std::uint16_t tick() { return ticks++ < sounding ? 440 : 0; }
 };
 
-// Until the voice has been asked for `n` ticks.
-bool wait_for_ticks(FakeVoice& voice, std::uint64_t n) {
-    return eventually([&] { return voice.ticks.load() >= n; });
+// Options for an output on virtual time, run by the test; the device is tried again only when a
+// test says so.
+AudioOptions on_virtual_time() {
+    AudioOptions options;
+    options.own_thread = false;
+    options.retry_period = 1h;
+    return options;
 }
 
-AudioOutput make_output(FakeVoice& voice, const AudioOptions& options) {
-    return AudioOutput([&voice] { return voice.tick(); }, [&voice] { ++voice.silenced; }, options);
-}
+// An output for a fake voice on the fake device (or, without one, on the silent sink alone).
+struct Rig {
+    SimTimebase clock;
+    std::shared_ptr<FakeDriver> driver = std::make_shared<FakeDriver>();
+    FakeVoice voice;
 
-class AudioOutputTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        // Where the machine has no sound, SDL's dummy driver stands in; a choice made by whoever
-        // runs the tests is kept.
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::unique_ptr<AudioOutput> make(const AudioOptions& options) {
+        return std::make_unique<AudioOutput>(
+            clock, FakeDriver::with_sink(driver), [this] { return voice.tick(); },
+            [this] { ++voice.silenced; }, options);
+    }
+    void play_until(AudioOutput& out, Duration until) {
+        audio_test::play_until(clock, out, driver.get(), until);
+    }
+    void play_for(AudioOutput& out, Duration d) { play_until(out, clock.now() + d); }
+};
+
+// The real sound service on its own virtual clock, played through an output on another.
+struct SoundRig {
+    SimTimebase sound_time;
+    console::Screen screen;
+    console::Keyboard keyboard{screen, sound_time};
+    console::Sound sound{keyboard, sound_time};
+    SimTimebase clock;
+    std::shared_ptr<FakeDriver> driver = std::make_shared<FakeDriver>();
+
+    std::unique_ptr<AudioOutput> make(const AudioOptions& options) {
+        return std::make_unique<AudioOutput>(clock, FakeDriver::with_sink(driver), sound, options);
+    }
+    void play_for(AudioOutput& out, Duration d) {
+        audio_test::play_until(clock, out, driver.get(), clock.now() + d);
     }
 };
 
-TEST_F(AudioOutputTest, MuteRecordsWhatThePacedSinkPlays) {
+constexpr double ticks_per_second = static_cast<double>(timer_hz) / 2048;
+
+TEST(AudioOutput, MuteRecordsWhatThePacedSinkPlays) {
     TempDir dir;
     const std::string path = dir.file("mute.wav");
-    FakeVoice voice;
+    Rig rig;
+    AudioOptions options = on_virtual_time();
+    options.mute = true;
+    options.wav_path = path;
     {
-        AudioOutput out = make_output(voice, {true, path});
-        EXPECT_FALSE(out.has_device());
-        EXPECT_EQ(out.rate(), 48000);
-        ASSERT_TRUE(wait_for_ticks(voice, 400));
-        out.shutdown();
-        EXPECT_EQ(voice.silenced.load(), 1);
-        const std::uint64_t after = voice.ticks.load();
-        std::this_thread::sleep_for(30ms);
-        EXPECT_EQ(voice.ticks.load(), after);  // nothing pulls the voice after shutdown
-        out.shutdown();
-        EXPECT_EQ(voice.silenced.load(), 1);
-        EXPECT_EQ(out.recording_problem(), "");
+        auto out = rig.make(options);
+        EXPECT_FALSE(out->has_device());
+        EXPECT_EQ(out->rate(), 48000);
+        EXPECT_EQ(rig.driver->opens, 0);
+        // A recording needs every block: each is due a block after the one before.
+        EXPECT_EQ(out->run_due(), rig.clock.now() + 10666666ns);
+        rig.play_until(*out, time_of_fast_tick(400));
+        // Blocks 0 to 64 are due by then, and the synthesiser looks 16 samples past each.
+        const std::uint64_t blocks = 1 + (time_of_fast_tick(400).count() * 48 / 1'000'000) / 512;
+        const std::uint64_t samples = blocks * 512 + Synth::kernel_half;
+        EXPECT_EQ(rig.voice.ticks, samples * timer_hz / 48000 / 2048 + 1);
+        out->shutdown();
+        EXPECT_EQ(rig.voice.silenced, 1);
+        const std::uint64_t after = rig.voice.ticks;
+        rig.clock.advance(1s);
+        out->look();
+        EXPECT_EQ(rig.voice.ticks, after);  // nothing pulls the voice after shutdown
+        out->shutdown();
+        EXPECT_EQ(rig.voice.silenced, 1);
+        EXPECT_EQ(out->recording_problem(), "");
     }
     const Wav wav = read_wav(path);
     EXPECT_EQ(wav.rate, 48000);
@@ -88,46 +138,59 @@ TEST_F(AudioOutputTest, MuteRecordsWhatThePacedSinkPlays) {
     EXPECT_EQ(wav.samples.back(), 0);
     // Every sample the voice's ticks cover was recorded: ticks taken ~ samples / 82.39.
     EXPECT_NEAR(static_cast<double>(wav.samples.size()) * timer_hz / 48000 / 2048,
-                static_cast<double>(voice.ticks.load()), 8);
+                static_cast<double>(rig.voice.ticks), 8);
 }
 
-TEST_F(AudioOutputTest, WavOpenFailureThrowsBeforeAnythingStarts) {
+TEST(AudioOutput, WavOpenFailureThrowsBeforeAnythingStarts) {
     TempDir dir;
     const std::string path = dir.file("no/such/dir.wav");
-    FakeVoice voice;
+    Rig rig;
+    AudioOptions options = on_virtual_time();
+    options.wav_path = path;
     try {
-        AudioOutput out = make_output(voice, {false, path});
+        auto out = rig.make(options);
         ADD_FAILURE() << "no exception";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()),
                   "dotvore: cannot write " + path + ": No such file or directory");
     }
-    EXPECT_EQ(voice.ticks.load(), 0u);
+    EXPECT_EQ(rig.voice.ticks, 0u);
+    EXPECT_EQ(rig.driver->opens, 0);
 }
 
-TEST_F(AudioOutputTest, WithOrWithoutDeviceTheVoiceIsPulledAndTheRecordingMatchesTheRate) {
-    TempDir dir;
-    const std::string path = dir.file("device.wav");
-    FakeVoice voice;
-    int rate = 0;
-    {
-        AudioOutput out = make_output(voice, {false, path});
-        rate = out.rate();
-        EXPECT_GT(rate, 0);
-        if (!out.has_device()) {
-            EXPECT_EQ(rate, 48000);
+// With --mute, or no device, and nothing recorded, the sink renders nothing and nothing of the
+// output falls due: the voice moves on by the clock's fast ticks exactly, whenever it is looked
+// at, as on the simulated console.
+TEST(AudioOutput, APlayerlessSinkMovesTheVoiceByTheClockAndNeverWakes) {
+    for (const bool mute : {true, false}) {
+        SCOPED_TRACE(mute ? "--mute" : "no device");
+        Rig rig;
+        rig.driver->refuse = true;
+        rig.voice.sounding = ~std::uint64_t{0};
+        AudioOptions options = on_virtual_time();
+        options.mute = mute;
+        // Started at 0.7 s of the clock, looked at now and then, never woken by itself.
+        rig.clock.advance(700ms);
+        auto out = rig.make(options);
+        EXPECT_FALSE(out->has_device());
+        EXPECT_EQ(out->status().problem, mute ? "--mute" : "fake: refused");
+        EXPECT_TRUE(out->napping());
+        const std::uint64_t from = fast_ticks_at(rig.clock.now());
+        for (const Duration at : {Duration(703ms), Duration(1s), time_of_fast_tick(1000),
+                                  time_of_fast_tick(1000) + 1ns, Duration(61s)}) {
+            rig.clock.advance(at - rig.clock.now());
+            EXPECT_GE(out->run_due() - rig.clock.now(), 1h) << "the sink wakes by itself";
+            out->look();
+            EXPECT_EQ(rig.voice.ticks, fast_ticks_at(at) - fast_ticks_at(700ms))
+                << "at " << at.count() << " ns";
         }
-        ASSERT_TRUE(wait_for_ticks(voice, 300));
-        // The destructor shuts down: the file must still be final.
+        EXPECT_EQ(rig.voice.ticks, fast_ticks_at(61s) - from);
     }
-    EXPECT_EQ(voice.silenced.load(), 1);
-    const Wav wav = read_wav(path);
-    EXPECT_EQ(wav.rate, rate);
-    EXPECT_GT(wav.samples.size(), 300u * 82 * rate / 48000 / 2);
 }
 
 TEST(StallWatch, TellsAHungDeviceFromASlowOneAndFromAProgramThatStoodStill) {
     constexpr std::int64_t ms = 1'000'000;
+    constexpr std::int64_t no = -1;  // no block yet
     struct Look {
         std::int64_t at_ms, first_block_ms, last_block_ms;
         bool stalled = false;
@@ -150,13 +213,13 @@ TEST(StallWatch, TellsAHungDeviceFromASlowOneAndFromAProgramThatStoodStill) {
           {6250, 10, 240},
           {6260, 10, 240, true}}},
         {"no block yet: the start-up grace, not the second of a hang",
-         {{250, 0, 0},
-          {1250, 0, 0},
-          {2250, 0, 0},
-          {3250, 0, 0},
-          {4250, 0, 0},
-          {5000, 0, 0},
-          {5010, 0, 0, true}}},
+         {{250, no, no},
+          {1250, no, no},
+          {2250, no, no},
+          {3250, no, no},
+          {4250, no, no},
+          {5000, no, no},
+          {5010, no, no, true}}},
         {"only the blocks that fill its buffer at the opening: still the grace",
          {{250, 5, 6},
           {1250, 5, 6},
@@ -175,59 +238,58 @@ TEST(StallWatch, TellsAHungDeviceFromASlowOneAndFromAProgramThatStoodStill) {
           {5250, 5, 4490},
           {5500, 5, 4490, true}}},
         {"stopped by Ctrl-Z before the start: the time stood still is no part of the grace",
-         {{250, 0, 0},
-          {1250, 0, 0},
-          {60000, 0, 0},
-          {61000, 0, 0},
-          {62000, 0, 0},
-          {63000, 0, 0},
-          {63740, 0, 0},
-          {63760, 0, 0, true}}},
+         {{250, no, no},
+          {1250, no, no},
+          {60000, no, no},
+          {61000, no, no},
+          {62000, no, no},
+          {63000, no, no},
+          {63740, no, no},
+          {63760, no, no, true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         console::audio::StallWatch watch(0, 5000 * ms);
-        for (const Look& look : c.looks)
+        for (const Look& look : c.looks) {
+            const auto at = [](std::int64_t t) {
+                return t == no ? console::audio::StallWatch::none : t * ms;
+            };
             EXPECT_EQ(
-                watch.stalled(look.at_ms * ms, look.first_block_ms * ms, look.last_block_ms * ms),
+                watch.stalled(look.at_ms * ms, at(look.first_block_ms), at(look.last_block_ms)),
                 look.stalled)
                 << "at " << look.at_ms << " ms";
+        }
     }
 }
 
-// Options for an output on the fake device; the device is tried again only when a test says so.
-AudioOptions on_fake(const std::shared_ptr<FakeDriver>& driver) {
-    AudioOptions options;
-    options.driver = driver;
-    options.retry_period = 1h;
-    return options;
-}
-
-constexpr double ticks_per_second = static_cast<double>(timer_hz) / 2048;
-
 // A device that stops asking for blocks is dropped for the silent sink, and the voice goes on at
-// the same pace: never faster than real time.
+// the same pace: never faster than the clock.
 TEST(AudioOutputDevice, AStalledDeviceGivesWayToTheSinkAndThePaceHolds) {
-    auto driver = std::make_shared<FakeDriver>();
-    FakeVoice voice;
-    voice.sounding = ~std::uint64_t{0};
-    AudioOutput out([&voice] { return voice.tick(); }, [] {}, on_fake(driver));
-    ASSERT_TRUE(out.has_device());
-    ASSERT_TRUE(wait_for_ticks(voice, 300));  // half a second: the device has started
-    const std::uint64_t from = voice.ticks.load();
-    const auto t0 = std::chrono::steady_clock::now();
-    driver->with_device([](audio_test::FakeDevice& d) { d.stall(); });
-    ASSERT_TRUE(eventually([&] { return !out.has_device(); })) << "the stalled device was kept";
-    EXPECT_EQ(out.status().name, "silent sink");
-    EXPECT_EQ(out.status().problem, "fake: test device stopped asking for sound");
-    EXPECT_EQ(driver->open_devices.load(), 0) << "the stalled device was not closed";
+    Rig rig;
+    rig.voice.sounding = ~std::uint64_t{0};
+    auto out = rig.make(on_virtual_time());
+    ASSERT_TRUE(out->has_device());
+    rig.play_for(*out, 500ms);  // the device has started
+    EXPECT_GT(out->device_blocks(), 40u);
+    const std::uint64_t from = rig.voice.ticks;
+    const Duration t0 = rig.clock.now();
+    rig.driver->with_device([](audio_test::FakeDevice& d) { d.stall(); });
+    // Not at once: a second without a block is a hang.
+    rig.play_for(*out, 900ms);
+    EXPECT_TRUE(out->has_device()) << "dropped before a second without a block";
+    rig.play_for(*out, 400ms);
+    ASSERT_FALSE(out->has_device()) << "the stalled device was kept";
+    EXPECT_EQ(out->status().name, "silent sink");
+    EXPECT_EQ(out->status().problem, "fake: test device stopped asking for sound");
+    EXPECT_EQ(rig.driver->open_devices, 0) << "the stalled device was not closed";
 
-    // The sink takes over from the device's last block: two seconds of ticks from the stall
-    // take two seconds, less at most a block and the synthesiser's look-ahead.
-    const auto two_seconds = static_cast<std::uint64_t>(2 * ticks_per_second);
-    ASSERT_TRUE(wait_for_ticks(voice, from + two_seconds)) << "the sink does not play the voice";
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
-    EXPECT_GT(took.count(), 2.0 - 0.05) << "the voice ran ahead of the clock";
+    // The sink takes over from the device's last block: the ticks from the stall to now are
+    // as many as the time allows, give or take the block and the look-ahead taken before.
+    rig.play_until(*out, t0 + 3s);
+    out->look();
+    const double expected = 3 * ticks_per_second;
+    EXPECT_NEAR(static_cast<double>(rig.voice.ticks - from), expected, 8)
+        << "the voice ran ahead of the clock or stood still";
 }
 
 // The hang check counts from the device's start: a device that starts late within the grace
@@ -241,28 +303,28 @@ TEST(AudioOutputDevice, ASlowStartIsNoHangButNoStartAtAllIs) {
     for (const Case c : {Case{"first block after 1.5 s of a 3 s grace", 1500, true},
                          Case{"no block within the grace", 60'000, false}}) {
         SCOPED_TRACE(c.name);
-        auto driver = std::make_shared<FakeDriver>();
+        Rig rig;
         // As a sound server's stream does: two blocks to fill its buffer at once, then nothing
         // until the server first reads it.
-        driver->prefill_blocks = 2;
-        driver->slow_start_ms = c.first_block_ms;
-        FakeVoice voice;
-        AudioOptions options = on_fake(driver);
+        rig.driver->prefill_blocks = 2;
+        rig.driver->slow_start_ms = c.first_block_ms;
+        AudioOptions options = on_virtual_time();
         options.start_grace = 3s;
-        AudioOutput out([&voice] { return voice.tick(); }, [] {}, options);
-        const auto opened = std::chrono::steady_clock::now();
-        ASSERT_TRUE(out.has_device());
+        auto out = rig.make(options);
+        ASSERT_TRUE(out->has_device());
+        rig.play_for(*out, 2990ms);
+        EXPECT_TRUE(out->has_device()) << "given up before the grace was over";
+        rig.play_for(*out, 3000ms);
         if (c.kept) {
-            ASSERT_TRUE(eventually([&] { return driver->blocks.load() > 20; }));
-            std::this_thread::sleep_for(1500ms);  // the second of a hang, after the start
-            EXPECT_TRUE(out.has_device()) << "a slow start was taken for a hang";
-            EXPECT_GT(out.device_blocks(), 100u);
+            EXPECT_TRUE(out->has_device()) << "a slow start was taken for a hang";
+            EXPECT_GT(out->device_blocks(), 400u);
         } else {
-            ASSERT_TRUE(eventually([&] { return !out.has_device(); }));
-            const std::chrono::duration<double> after = std::chrono::steady_clock::now() - opened;
-            EXPECT_GT(after.count(), 3.0 - 0.05) << "given up before the grace was over";
-            EXPECT_EQ(out.status().problem, "fake: test device asked for no sound within 3 s");
-            EXPECT_TRUE(wait_for_ticks(voice, 100)) << "the sink does not play the voice";
+            EXPECT_FALSE(out->has_device());
+            EXPECT_EQ(out->status().problem, "fake: test device asked for no sound within 3 s");
+            const std::uint64_t ticks = rig.voice.ticks;
+            rig.play_for(*out, 100ms);
+            out->look();
+            EXPECT_GT(rig.voice.ticks, ticks + 50) << "the sink does not play the voice";
         }
     }
 }
@@ -271,121 +333,159 @@ TEST(AudioOutputDevice, ASlowStartIsNoHangButNoStartAtAllIs) {
 // over from the sink at its first block, also when it starts slowly, and the voice's pace runs
 // on through both switches without a jump.
 TEST(AudioOutputDevice, AVanishedDeviceIsTriedAgainAndTakesTheVoiceBackAtThePace) {
-    auto driver = std::make_shared<FakeDriver>();
-    FakeVoice voice;
-    voice.sounding = ~std::uint64_t{0};
-    AudioOptions options = on_fake(driver);
+    Rig rig;
+    rig.voice.sounding = ~std::uint64_t{0};
+    AudioOptions options = on_virtual_time();
     options.retry_period = 200ms;
-    AudioOutput out([&voice] { return voice.tick(); }, [] {}, options);
-    ASSERT_TRUE(wait_for_ticks(voice, 50));
-    const auto t0 = std::chrono::steady_clock::now();
-    const std::uint64_t ticks0 = voice.ticks.load();
+    auto out = rig.make(options);
+    rig.play_for(*out, 100ms);
+    const Duration t0 = rig.clock.now();
+    const std::uint64_t ticks0 = rig.voice.ticks;
 
-    driver->refuse = true;
-    driver->with_device([](audio_test::FakeDevice& d) { d.vanish(); });
-    ASSERT_TRUE(eventually([&] { return !out.has_device(); }));
-    EXPECT_EQ(out.status().problem, "fake: test device was lost");
-    // Tried again, refused, tried again.
-    ASSERT_TRUE(eventually([&] { return driver->opens.load() >= 3; }));
-    EXPECT_TRUE(eventually([&] { return out.status().problem == "fake: refused"; }));
-    EXPECT_FALSE(out.has_device());
-    EXPECT_GE(driver->resets.load(), 2) << "the driver did not look afresh before a try";
+    rig.driver->refuse = true;
+    rig.driver->with_device([](audio_test::FakeDevice& d) { d.vanish(); });
+    rig.play_for(*out, 300ms);
+    ASSERT_FALSE(out->has_device());
+    // Tried again, refused.
+    rig.play_for(*out, 500ms);
+    EXPECT_GE(rig.driver->opens, 3);
+    EXPECT_EQ(out->status().problem, "fake: refused");
+    EXPECT_FALSE(out->has_device());
+    EXPECT_GE(rig.driver->resets, 2) << "the driver did not look afresh before a try";
 
     // Back, and slow to start: the sink plays on meanwhile.
-    driver->prefill_blocks = 2;
-    driver->slow_start_ms = 400;
-    driver->refuse = false;
-    ASSERT_TRUE(eventually([&] { return out.has_device(); })) << "the device was not taken back";
-    EXPECT_EQ(out.status().name, "fake: test device");
-    EXPECT_EQ(out.status().problem, "");
-    const std::uint64_t device_blocks = out.device_blocks();
-    std::this_thread::sleep_for(500ms);
-    EXPECT_GT(out.device_blocks(), device_blocks + 30) << "the device does not play the voice";
+    rig.driver->prefill_blocks = 2;
+    rig.driver->slow_start_ms = 400;
+    rig.driver->refuse = false;
+    rig.play_for(*out, 250ms);
+    EXPECT_FALSE(out->has_device()) << "taken back before it asked for sound";
+    rig.play_for(*out, 600ms);
+    ASSERT_TRUE(out->has_device()) << "the device was not taken back";
+    EXPECT_EQ(out->status().name, "fake: test device");
+    EXPECT_EQ(out->status().problem, "");
+    const std::uint64_t device_blocks = out->device_blocks();
+    rig.play_for(*out, 500ms);
+    EXPECT_GT(out->device_blocks(), device_blocks + 40) << "the device does not play the voice";
 
     // From before the loss to now the voice took as many ticks as the time allows, within a
     // few blocks: it neither stood still through the slow start nor ran ahead.
-    const std::chrono::duration<double> span = std::chrono::steady_clock::now() - t0;
-    const double expected = span.count() * ticks_per_second;
-    const auto taken = static_cast<double>(voice.ticks.load() - ticks0);
-    EXPECT_NEAR(taken, expected, 25) << "over " << span.count() << " s";
+    const double expected =
+        std::chrono::duration<double>(rig.clock.now() - t0).count() * ticks_per_second;
+    EXPECT_NEAR(static_cast<double>(rig.voice.ticks - ticks0), expected, 25);
 }
 
 TEST(AudioOutputDevice, MuteNeverOpensTheDevice) {
-    auto driver = std::make_shared<FakeDriver>();
-    FakeVoice voice;
-    AudioOptions options = on_fake(driver);
+    Rig rig;
+    AudioOptions options = on_virtual_time();
     options.mute = true;
     options.retry_period = 50ms;
-    AudioOutput out([&voice] { return voice.tick(); }, [] {}, options);
-    ASSERT_TRUE(wait_for_ticks(voice, 200));
-    EXPECT_FALSE(out.has_device());
-    EXPECT_EQ(out.status().problem, "--mute");
-    EXPECT_EQ(driver->opens.load(), 0);
+    auto out = rig.make(options);
+    rig.play_for(*out, 2s);
+    out->look();
+    EXPECT_GT(rig.voice.ticks, 1000u);
+    EXPECT_FALSE(out->has_device());
+    EXPECT_EQ(out->status().problem, "--mute");
+    EXPECT_EQ(rig.driver->opens, 0);
 }
 
 // The real voice on the fake device: once nothing sounds for a while the device is closed, so
 // that nothing wakes for it; a queued tone opens it again and plays; then it rests again.
 TEST(AudioOutputDevice, AnIdleDeviceClosesAndAQueuedEntryOpensItAgain) {
-    auto driver = std::make_shared<FakeDriver>();
-    console::SimConsole sim;
-    console::Sound& sound = sim.console.sound;
-    AudioOptions options = on_fake(driver);
+    SoundRig rig;
+    AudioOptions options = on_virtual_time();
     options.idle_close = 100ms;
-    options.longest_nap = 1min;
-    AudioOutput out(sound, options);
-    ASSERT_TRUE(eventually([&] { return out.napping(); })) << "the idle device was kept open";
-    EXPECT_EQ(driver->open_devices.load(), 0);
-    EXPECT_TRUE(out.has_device());
-    const std::uint64_t blocks = out.device_blocks();
+    auto out = rig.make(options);
+    rig.play_for(*out, 500ms);
+    EXPECT_TRUE(out->napping()) << "the idle device was kept open";
+    EXPECT_EQ(rig.driver->open_devices, 0);
+    EXPECT_TRUE(out->has_device());
+    EXPECT_GE(out->run_due() - rig.clock.now(), 1h) << "a closed device wakes for nothing";
+    const std::uint64_t blocks = out->device_blocks();
 
-    sound.tone(1000, 1);  // 32 fast ticks, about 55 ms
-    EXPECT_TRUE(eventually([&] { return sound.voice().idle(); })) << "the tone was not played";
-    EXPECT_EQ(driver->opens.load(), 2);
-    EXPECT_GE(out.device_blocks(), blocks + 5) << "the tone was not played by the device";
-    EXPECT_TRUE(eventually([&] { return out.napping() && driver->open_devices.load() == 0; }));
+    rig.sound.tone(1000, 1);  // 32 fast ticks, about 55 ms
+    EXPECT_EQ(out->run_due(), rig.clock.now() + 250ms) << "the queued tone did not open it";
+    EXPECT_EQ(rig.driver->opens, 2);
+    // The device renders a block ahead: four blocks (42.7 ms) hold less than the tone.
+    rig.play_for(*out, 40ms);
+    EXPECT_FALSE(rig.sound.idle()) << "the tone was played before it was due";
+    rig.play_for(*out, 40ms);
+    EXPECT_TRUE(rig.sound.idle()) << "the tone was not played";
+    EXPECT_GE(out->device_blocks(), blocks + 5) << "the tone was not played by the device";
+    rig.play_for(*out, 1500ms);
+    EXPECT_TRUE(out->napping());
+    EXPECT_EQ(rig.driver->open_devices, 0);
 }
 
 // With a recording the device plays every block: the file keeps the silences too.
 TEST(AudioOutputDevice, ARecordingKeepsTheDeviceOpenThroughSilence) {
     TempDir dir;
-    auto driver = std::make_shared<FakeDriver>();
-    console::SimConsole sim;
-    AudioOptions options = on_fake(driver);
+    SoundRig rig;
+    AudioOptions options = on_virtual_time();
     options.wav_path = dir.file("silence.wav");
     options.idle_close = 50ms;
     {
-        AudioOutput out(sim.console.sound, options);
-        std::this_thread::sleep_for(400ms);
-        EXPECT_FALSE(out.napping());
-        EXPECT_EQ(driver->opens.load(), 1);
+        auto out = rig.make(options);
+        rig.play_for(*out, 400ms);
+        EXPECT_FALSE(out->napping());
+        EXPECT_EQ(rig.driver->opens, 1);
     }
-    EXPECT_GT(read_wav(options.wav_path).samples.size(), 48000u * 3 / 10);
+    EXPECT_GT(read_wav(options.wav_path).samples.size(), 48000u * 39 / 100);
 }
 
-// The real voice without a device: the sink naps while nothing sounds, and a tone queued then
-// plays at once, not when a nap of a minute would have ended.
-TEST_F(AudioOutputTest, MutedOutputNapsWhileIdleAndPlaysAQueuedToneAtOnce) {
-    console::SimConsole sim;
-    console::Sound& sound = sim.console.sound;
-    AudioOptions options{true, ""};
-    options.longest_nap = 1min;
-    AudioOutput out(sound, options);
-    ASSERT_TRUE(eventually([&] { return out.napping(); }));
-    sound.tone(1000, 1);  // 32 fast ticks, about 55 ms
-    EXPECT_FALSE(sound.voice().idle());
-    EXPECT_TRUE(eventually([&] { return sound.voice().idle(); })) << "the tone was not played";
-    // Its sound dies away, then the sink naps again.
-    EXPECT_TRUE(eventually([&] { return out.napping(); }));
+// The real voice without a device: a tone queued sounds from the tick in which it was queued to
+// the tick of its end, on the clock's grid, the voice moved on only when it is looked at.
+TEST(AudioOutputDevice, AMutedToneLastsItsTicksOnTheClock) {
+    SoundRig rig;
+    AudioOptions options = on_virtual_time();
+    options.mute = true;
+    auto out = rig.make(options);
+    rig.clock.advance(1234567us);
+    rig.sound.tone(1000, 1);  // 32 fast ticks, about 55 ms
+    const std::uint64_t queued = fast_ticks_at(rig.clock.now());
+    EXPECT_FALSE(rig.sound.idle());
+    rig.clock.advance(time_of_fast_tick(queued + 31) - rig.clock.now());
+    EXPECT_FALSE(rig.sound.idle()) << "ended early";
+    EXPECT_EQ(rig.sound.waiting(), 0u);
+    rig.clock.advance(time_of_fast_tick(queued + 32) - rig.clock.now());
+    EXPECT_TRUE(rig.sound.idle()) << "ended late";
 }
 
-TEST_F(AudioOutputTest, ConcurrentShutdownsSilenceOnce) {
+// A full queue with no device: the producer sleeps to the end of the sounding entry and finds a
+// place free when it wakes, once per entry, on the same grid of fast ticks as the sink's voice,
+// however late in a tick the output started.
+TEST(AudioOutputDevice, AFullQueueWakesItsProducerOncePerPlace) {
+    console::SimTimebase clock;
+    console::Screen screen;
+    console::Keyboard keyboard(screen, clock);
+    console::Sound sound(keyboard, clock);
+    clock.advance(1234567us);
+    AudioOptions options = on_virtual_time();
+    options.mute = true;
+    AudioOutput out(clock, {std::make_shared<console::audio::SilentDriver>()}, sound, options);
+    sound.play_music("mb");
+    const std::uint64_t start = fast_ticks_at(clock.now());
+    for (int i = 0; i < 257; ++i) sound.tone(150, 0.1);  // 3 fast ticks each
+    EXPECT_EQ(clock.waits(), 0u);
+    for (int i = 1; i <= 10; ++i) {
+        sound.tone(150, 0.1);
+        EXPECT_EQ(clock.now(), time_of_fast_tick(start + 3 * i)) << "entry " << 256 + i;
+    }
+    EXPECT_EQ(clock.waits(), 10u) << "the producer woke more than once for a place";
+    EXPECT_EQ(sound.waiting(), 256u);
+}
+
+TEST(AudioOutput, ConcurrentShutdownsSilenceOnce) {
+    console::RealTimebase clock;
     FakeVoice voice;
-    AudioOutput out = make_output(voice, {true, ""});
-    ASSERT_TRUE(wait_for_ticks(voice, 50));
+    AudioOptions options;
+    options.mute = true;
+    AudioOutput out(
+        clock, {std::make_shared<console::audio::SilentDriver>()},
+        [&voice] { return voice.tick(); }, [&voice] { ++voice.silenced; }, options);
     std::thread other([&] { out.shutdown(); });
     out.shutdown();
     other.join();
-    EXPECT_EQ(voice.silenced.load(), 1);
+    EXPECT_EQ(voice.silenced, 1);
     EXPECT_FALSE(out.has_device());
 }
 

@@ -1,19 +1,21 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// A sound device for the output's tests: it asks for blocks on the real clock as a device does,
-// and the test makes it slow to start, hang, vanish, or refuse to open.
+// A sound device for the output's tests, on the output's virtual clock: it asks for a block
+// whenever the test plays time forward past the moment the block is due, as a device does on its
+// own clock, and the test makes it slow to start, hang, vanish, or refuse to open. Everything
+// runs on the test's thread.
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "console/audio/audio_output.hpp"
 #include "console/audio/output.hpp"
+#include "console/audio/silent_sink.hpp"
+#include "console/clock.hpp"
 
 namespace audio_test {
 
@@ -27,8 +29,11 @@ class FakeDevice final : public console::audio::Output {
     FakeDevice(const FakeDevice&) = delete;
     FakeDevice& operator=(const FakeDevice&) = delete;
 
-    void start() override;
-    bool lost() const override { return lost_.load(); }
+    void start() override {
+        started_ = true;
+        started_at_ = clock_.now();
+    }
+    bool lost() const override { return lost_; }
     int rate() const override { return rate_; }
     std::size_t block() const override { return block_; }
     std::string name() const override { return "fake: test device"; }
@@ -41,36 +46,46 @@ class FakeDevice final : public console::audio::Output {
         lost_ = true;
     }
 
-  private:
-    void run();
+    // When it next asks for a block: the blocks that fill its buffer at once on start, then block
+    // k at the first block's time + k blocks; never while stopped or stalled.
+    console::Duration next_due() const {
+        if (!started_ || stalled_) return console::Duration::max();
+        if (prefill_ > 0) return started_at_;
+        const auto ns = static_cast<std::int64_t>(k_ * block_ * 1'000'000'000ULL /
+                                                  static_cast<unsigned>(rate_));
+        return started_at_ + first_block_after_ + std::chrono::nanoseconds(ns);
+    }
+    void pull();
 
+  private:
     FakeDriver& driver_;
+    console::Timebase& clock_;
     int rate_;
     std::size_t block_;
     console::audio::Fill fill_;
     std::chrono::milliseconds first_block_after_;
     int prefill_;
-    std::atomic<bool> stalled_{false};
-    std::atomic<bool> lost_{false};
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool stop_ = false;
-    std::thread thread_;
+    bool started_ = false;
+    console::Duration started_at_{};
+    std::uint64_t k_ = 0;
+    bool stalled_ = false;
+    bool lost_ = false;
+    std::vector<float> buffer_;
 };
 
 class FakeDriver final : public console::audio::Driver {
   public:
     // What the next open() does: refuse (no device), or open a device whose first block comes
     // this long after start().
-    std::atomic<bool> refuse{false};
-    std::atomic<int> slow_start_ms{0};
+    bool refuse = false;
+    int slow_start_ms = 0;
     // Blocks asked for at once on start(), before the slow start (a stream filling its buffer).
-    std::atomic<int> prefill_blocks{0};
+    int prefill_blocks = 0;
 
-    std::atomic<int> opens{0};  // open() calls, refused ones included
-    std::atomic<int> resets{0};
-    std::atomic<int> open_devices{0};
-    std::atomic<std::uint64_t> blocks{0};  // blocks filled by all its devices
+    int opens = 0;  // open() calls, refused ones included
+    int resets = 0;
+    int open_devices = 0;
+    std::uint64_t blocks = 0;  // blocks filled by all its devices
 
     std::unique_ptr<console::audio::Output> open(const console::audio::OutputRequest& request,
                                                  std::string& why) override {
@@ -80,8 +95,7 @@ class FakeDriver final : public console::audio::Driver {
             return nullptr;
         }
         auto device = std::make_unique<FakeDevice>(
-            *this, request, std::chrono::milliseconds(slow_start_ms.load()), prefill_blocks.load());
-        std::lock_guard lock(mutex_);
+            *this, request, std::chrono::milliseconds(slow_start_ms), prefill_blocks);
         current_ = device.get();
         return device;
     }
@@ -90,61 +104,67 @@ class FakeDriver final : public console::audio::Driver {
     // Acts on the device open now, if any.
     template <typename Action>
     void with_device(Action action) {
-        std::lock_guard lock(mutex_);
         if (current_ != nullptr) action(*current_);
+    }
+    console::Duration next_due() const {
+        return current_ != nullptr ? current_->next_due() : console::Duration::max();
+    }
+    // Asks for every block due by `now`.
+    void pull_due(console::Duration now) {
+        while (current_ != nullptr && current_->next_due() <= now) current_->pull();
+    }
+    // The fake device, then the silent sink: what the output is given.
+    static console::audio::Drivers with_sink(std::shared_ptr<FakeDriver> driver) {
+        return {std::move(driver), std::make_shared<console::audio::SilentDriver>()};
     }
 
   private:
     friend class FakeDevice;
-    std::mutex mutex_;
     FakeDevice* current_ = nullptr;
 };
 
 inline FakeDevice::FakeDevice(FakeDriver& driver, const console::audio::OutputRequest& request,
                               std::chrono::milliseconds first_block_after, int prefill)
     : driver_(driver),
+      clock_(*request.clock),
       rate_(request.rate),
       block_(request.frames),
       fill_(request.fill),
       first_block_after_(first_block_after),
-      prefill_(prefill) {
+      prefill_(prefill),
+      buffer_(block_) {
     ++driver_.open_devices;
 }
 
 inline FakeDevice::~FakeDevice() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    cv_.notify_all();
-    if (thread_.joinable()) thread_.join();
-    std::lock_guard lock(driver_.mutex_);
     if (driver_.current_ == this) driver_.current_ = nullptr;
     --driver_.open_devices;
 }
 
-inline void FakeDevice::start() {
-    thread_ = std::thread([this] { run(); });
+inline void FakeDevice::pull() {
+    if (prefill_ > 0) {
+        --prefill_;
+    } else {
+        ++k_;
+    }
+    fill_(buffer_.data(), buffer_.size());
+    ++driver_.blocks;
 }
 
-// Block k is asked for at the first block's time + k blocks, like a device's clock.
-inline void FakeDevice::run() {
-    std::vector<float> buffer(block_);
-    for (int i = 0; i < prefill_; ++i) {
-        fill_(buffer.data(), buffer.size());
-        ++driver_.blocks;
+// Plays virtual time forward to `until`: the output's due work and the device's blocks, each at
+// its moment, in order.
+inline void play_until(console::SimTimebase& clock, console::audio::AudioOutput& out,
+                       FakeDriver* driver, console::Duration until) {
+    for (;;) {
+        const console::Duration due = out.run_due();
+        const console::Duration next =
+            std::min(due, driver != nullptr ? driver->next_due() : console::Duration::max());
+        if (next > until) break;
+        if (next > clock.now()) clock.advance(next - clock.now());
+        if (driver != nullptr) driver->pull_due(clock.now());
     }
-    const auto first = std::chrono::steady_clock::now() + first_block_after_;
-    for (std::uint64_t k = 0;; ++k) {
-        const auto due = first + std::chrono::nanoseconds(static_cast<std::int64_t>(
-                                     k * block_ * 1'000'000'000ULL / static_cast<unsigned>(rate_)));
-        std::unique_lock lock(mutex_);
-        if (cv_.wait_until(lock, due, [this] { return stop_; })) return;
-        lock.unlock();
-        if (stalled_) continue;
-        fill_(buffer.data(), buffer.size());
-        ++driver_.blocks;
-    }
+    if (until > clock.now()) clock.advance(until - clock.now());
+    out.run_due();
 }
 
 }  // namespace audio_test

@@ -1,29 +1,28 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The silent sink: its pace on virtual time, its naps through idle stretches.
+// The silent sink on virtual time: the recording's blocks each at its moment, and without a
+// recording no samples at all, the voice moved on by the clock's fast ticks.
 
 #include "console/audio/silent_sink.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 #include <vector>
 
 #include "console/clock.hpp"
+#include "console/fast_tick.hpp"
 #include "console/synth.hpp"
-#include "tests/audio/audio_test_support.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-using audio_test::eventually;
+using console::Duration;
 using console::Synth;
 using console::timer_hz;
 using console::audio::SilentSink;
 
-// ---- Silent sink on virtual time ----
-
+// Rendering for a recording: block k at start + k x block / rate, each rendered once the clock
+// has reached it, however the catch-ups fall.
 TEST(SilentSink, RendersEachBlockWhenDueAndKeepsTheVoicesPace) {
     struct Case {
         int rate;
@@ -34,16 +33,25 @@ TEST(SilentSink, RendersEachBlockWhenDueAndKeepsTheVoicesPace) {
         console::SimTimebase time;
         std::uint64_t ticks = 0;
         Synth synth([&] { return ++ticks, std::uint16_t{0}; }, c.rate);
-        std::vector<console::Duration> at;
+        std::vector<Duration> at;
         SilentSink sink(time, c.rate, c.block, [&](float* out, std::size_t n) {
             at.push_back(time.now());
             synth.render(out, n);
         });
-        const console::Duration start = 5s;
-        const console::Duration length = 10min;
-        // Stopped just after the ten minutes, so the block due at exactly 10 min is rendered.
-        time.schedule(start + length + 1us, [&] { sink.stop(); });
-        sink.run(start);
+        const Duration start = 5s;
+        const Duration length = 10min;
+        time.advance(start);
+        sink.start();
+        // Caught up at each moment it names, and now and then between.
+        for (Duration next = sink.catch_up(time.now()); next <= start + length;) {
+            const Duration look = time.now() + 3ms;
+            if (look < next) {
+                time.advance(look - time.now());
+                EXPECT_EQ(sink.catch_up(time.now()), next) << "a look rendered ahead";
+            }
+            time.advance(next - time.now());
+            next = sink.catch_up(time.now());
+        }
         EXPECT_EQ(sink.blocks_rendered(), at.size());
 
         // Block k at start + k x block / rate exactly (whole nanoseconds, rounded down).
@@ -61,108 +69,35 @@ TEST(SilentSink, RendersEachBlockWhenDueAndKeepsTheVoicesPace) {
     }
 }
 
-// An idle voice whose output has died away: the sink sleeps instead of rendering silence, and an
-// entry queued mid-nap is taken on the next block of the same grid, as a device would take it.
-TEST(SilentSink, NapsWhileIdleAndWakesOnTheNextBlockForANewEntry) {
+// Playing to nobody: no sample is rendered and nothing falls due; each catch-up takes the fast
+// ticks the clock completed since the last, on the clock's own grid, from the start (or from the
+// earlier moment it was started from) on.
+TEST(SilentSink, WithNothingRecordedItTakesTheClocksTicksAndRendersNothing) {
     console::SimTimebase time;
-    bool idle = true;
-    float level = 0;  // what each rendered block holds
-    std::vector<console::Duration> at;
+    int rendered = 0;
+    std::vector<std::uint64_t> taken;
     SilentSink sink(
-        time, 48000, 512,
-        [&](float* out, std::size_t n) {
-            at.push_back(time.now());
-            std::fill(out, out + n, level);
-        },
-        [&] { return idle; });
-    const console::Duration block = sink.block_time(1);  // 10.666 ms
-    // An entry queued 7 minutes in, between two blocks and just after the nap last looked at the
-    // voice by itself (every second from the first block); it plays 50 ms, then the voice rests.
-    const console::Duration queued = 7min + 20ms;
-    time.schedule(queued, [&] {
-        idle = false;
-        level = 0.2f;
-        sink.wake();
-    });
-    time.schedule(queued + 50ms, [&] { idle = true; });
-    time.schedule(queued + 50ms + 5 * block, [&] { level = 0; });
-    time.schedule(10min, [&] { sink.stop(); });
-    sink.run(0s);
-
-    // Block 0 found the voice idle and quiet; nothing was rendered until the entry came.
-    ASSERT_GE(at.size(), 3u);
-    EXPECT_EQ(at[0], 0s);
-    const std::uint64_t first = sink.first_block_at(queued);
-    EXPECT_EQ(at[1], sink.block_time(first));
-    EXPECT_GE(at[1], queued);
-    EXPECT_LT(at[1] - queued, block) << "the entry waits at most one block";
-    // Then every block on the grid while the entry sounds and its tail dies away, then a nap.
-    for (std::size_t i = 2; i < at.size(); ++i) EXPECT_EQ(at[i], sink.block_time(first + i - 1));
-    EXPECT_GE(at.back(), queued + 50ms + 5 * block);
-    EXPECT_LT(at.back(), queued + 50ms + 7 * block);
-    EXPECT_EQ(sink.blocks_rendered(), at.size());
-    EXPECT_EQ(sink.blocks_rendered() + sink.blocks_skipped(), sink.first_block_at(10min));
-}
-
-// On the real clock: a nap meant to last a minute ends as soon as an entry is queued.
-TEST(SilentSink, WakeEndsANapAtOnce) {
-    console::RealTimebase time;
-    std::atomic<bool> idle{true};
-    SilentSink sink(
-        time, 48000, 512, [](float* out, std::size_t n) { std::fill(out, out + n, 0.0f); },
-        [&] { return idle.load(); }, 1min);
-    std::thread runner([&] { sink.run(time.now()); });
-    ASSERT_TRUE(eventually([&] { return sink.napping(); }));
-    const std::uint64_t before = sink.blocks_rendered();
-    idle = false;
-    sink.wake();
-    EXPECT_TRUE(eventually([&] { return sink.blocks_rendered() > before; }))
-        << "the nap ran on after the entry was queued";
-    sink.stop();
-    runner.join();
-}
-
-// Idle but still sounding (the tail of a note), or not told about idleness: every block renders.
-TEST(SilentSink, NeverNapsWhileTheOutputSoundsOrWithoutAnIdleSource) {
-    for (const bool with_idle : {true, false}) {
-        SCOPED_TRACE(with_idle);
-        console::SimTimebase time;
-        std::uint64_t blocks = 0;
-        const auto render = [&](float* out, std::size_t n) {
-            ++blocks;
-            std::fill(out, out + n, with_idle ? 0.001f : 0.0f);
-        };
-        SilentSink sink(time, 48000, 512, render,
-                        with_idle ? SilentSink::Idle([] { return true; }) : SilentSink::Idle());
-        time.schedule(1s + 1us, [&] { sink.stop(); });
-        sink.run(0s);
-        EXPECT_EQ(blocks, 1 + 48000 / 512);
-        EXPECT_EQ(sink.blocks_skipped(), 0u);
+        time, 48000, 512, [&](float*, std::size_t) { ++rendered; },
+        [&](std::uint64_t ticks) { taken.push_back(ticks); });
+    EXPECT_FALSE(sink.renders());
+    time.advance(2s);
+    EXPECT_EQ(sink.catch_up(time.now()), Duration::max()) << "not started, yet due";
+    sink.start_from(1s);
+    const std::uint64_t origin = console::fast_ticks_at(1s);
+    std::uint64_t total = 0;
+    for (const Duration at : {Duration(2s), Duration(2s), console::time_of_fast_tick(1200) - 1ns,
+                              console::time_of_fast_tick(1200), Duration(3h)}) {
+        time.advance(at - time.now());
+        EXPECT_EQ(sink.catch_up(time.now()), Duration::max());
+        for (const std::uint64_t t : taken) total += t;
+        taken.clear();
+        EXPECT_EQ(total, console::fast_ticks_at(at) - origin) << at.count() << " ns";
     }
-}
-
-TEST(SilentSink, FirstBlockAtIsTheFirstBlockNotBeforeTheTime) {
-    console::SimTimebase time;
-    SilentSink sink(time, 44100, 512, [](float*, std::size_t) {});
-    for (const std::uint64_t k : {0ull, 1ull, 2ull, 86ull, 44100ull, 1'000'000'007ull}) {
-        SCOPED_TRACE(k);
-        const console::Duration t = sink.block_time(k);
-        EXPECT_EQ(sink.first_block_at(t), k);
-        EXPECT_EQ(sink.first_block_at(t + 1ns), k + 1);
-        if (k > 0) {
-            EXPECT_EQ(sink.first_block_at(t - 1ns), k);
-        }
-    }
-    EXPECT_EQ(sink.first_block_at(-5s), 0u);
-}
-
-TEST(SilentSink, StopBeforeRunReturnsAtOnce) {
-    console::SimTimebase time;
-    int blocks = 0;
-    SilentSink sink(time, 48000, 512, [&](float*, std::size_t) { ++blocks; });
-    sink.stop();
-    sink.run(0s);
-    EXPECT_EQ(blocks, 0);
+    EXPECT_EQ(rendered, 0);
+    sink.halt();
+    time.advance(1s);
+    sink.catch_up(time.now());
+    EXPECT_TRUE(taken.empty()) << "a halted sink moved the voice on";
 }
 
 TEST(SilentSink, BlockTimeHasNoCarriedRounding) {

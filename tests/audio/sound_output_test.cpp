@@ -9,17 +9,17 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "console/audio/audio_output.hpp"
+#include "console/audio/silent_sink.hpp"
 #include "console/clock.hpp"
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"
 #include "console/sound.hpp"
 #include "console/synth.hpp"
-#include "tests/support/real_clock.hpp"
 #include "tests/support/wav_file.hpp"
 
 namespace {
@@ -28,21 +28,29 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 // Plays `music` through a muted, recording output, `lead` after the output started, and gives
-// back the recording from its first block on.
+// back the recording from its first block on. All on virtual time: the sink renders its blocks as
+// the clock passes their moments, also inside the waits of a foreground melody.
 std::vector<float> record(const std::string& music, std::chrono::microseconds lead = {}) {
     std::string dir = (fs::temp_directory_path() / "dotvore-sound-XXXXXX").string();
     if (!mkdtemp(dir.data())) throw std::runtime_error("mkdtemp failed");
     const std::string path = dir + "/music.wav";
     {
-        console::RealTimebase time;
+        console::SimTimebase time;
         console::Screen screen;
         console::Keyboard keyboard(screen, time);
         console::Sound sound(keyboard, time);
-        console::audio::AudioOutput out(sound, {true, path});
-        std::this_thread::sleep_for(lead);
+        console::audio::AudioOptions options;
+        options.mute = true;
+        options.wav_path = path;
+        options.own_thread = false;
+        console::audio::AudioOutput out(time, {std::make_shared<console::audio::SilentDriver>()},
+                                        sound, options);
+        time.add_listener([&](console::Duration, console::Duration) { out.run_due(); });
+        time.advance(lead);
         sound.play_music(music);
-        EXPECT_TRUE(testing_support::eventually([&] { return sound.voice().idle(); }));
-        std::this_thread::sleep_for(30ms);  // let the rest after the last note be recorded
+        for (int i = 0; i < 10'000 && !sound.idle(); ++i) time.advance(1ms);
+        EXPECT_TRUE(sound.idle());
+        time.advance(30ms);  // let the rest after the last note be recorded
     }
     const testing_support::WavFile wav = testing_support::read_wav(path);
     fs::remove_all(dir);

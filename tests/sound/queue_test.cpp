@@ -165,8 +165,11 @@ TEST_F(QueueTest, ForegroundEntriesWaitForTheOneBefore) {
 TEST_F(QueueTest, ForegroundAfterBackgroundWaitsForEveryBackgroundEntry) {
     sound.play_music("mbt255l64cccc");  // 8 entries, 32 fast ticks
     EXPECT_EQ(ticks_now(), 0u);
+    const std::uint64_t waits = sim.timebase.waits();
     sound.play_music("mf c");
     EXPECT_EQ(queued_at, (std::vector<std::uint64_t>{0, 0, 0, 0, 0, 0, 0, 0, 32, 39}));
+    // Each wait slept once, to its moment: the end of all eight, then the end of the note.
+    EXPECT_EQ(sim.timebase.waits() - waits, 2u);
 }
 
 TEST_F(QueueTest, ToneBehindBackgroundMusicSoundsAfterItAndDoesNotWait) {
