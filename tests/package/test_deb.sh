@@ -35,6 +35,14 @@ doc=$WORK/x/usr/share/doc/dotvore
 zcat "$doc/changelog.Debian.gz" | head -n 1 | grep -q "^dotvore ($VERSION-1) " ||
     fail "changelog.Debian starts \"$(zcat "$doc/changelog.Debian.gz" | head -n 1)\""
 cmp -s <(zcat "$doc/changelog.gz") "$SRC/CHANGELOG.md" || fail "changelog.gz is not CHANGELOG.md"
+cmp -s <(zcat "$doc/changelog.Debian.gz") "$SRC/debian/changelog" || fail "changelog.Debian.gz is not debian/changelog"
+# debian/changelog's entry is dated the release's day (its date gives a Debian build its
+# SOURCE_DATE_EPOCH), as the metadata says.
+release_date=$(grep -o '<release version="[^"]*" date="[^"]*"' "$BUILD/packaging/org.dotvore.dotvore.metainfo.xml" |
+    head -n 1 | sed 's/.*date="//; s/"//')
+entry_date=$(sed -n 's/^ -- .*  //p' "$SRC/debian/changelog" | head -n 1)
+[[ $(date -u -d "$entry_date" +%F) == "$release_date" ]] ||
+    fail "debian/changelog's entry is dated $entry_date, the release $release_date"
 head -n 1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
     fail "the copyright file is not in Debian's machine-readable format"
 grep -q '^License: GPL-2+$' "$doc/copyright" || fail "the copyright file does not name GPL-2+"
