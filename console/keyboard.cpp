@@ -117,7 +117,8 @@ void Keyboard::hold(bool held) {
 void Keyboard::deliver_slow() {
     {
         std::unique_lock lock(mutex_);
-        released_.wait(lock, [this] { return !held_ || break_.load(std::memory_order_acquire); });
+        released_.wait(
+            lock, [this] { return !held_ || ending_ || break_.load(std::memory_order_acquire); });
     }
     // A handler that itself reaches a check point must not see the next event delivered.
     if (delivering_) return;
@@ -145,6 +146,13 @@ void Keyboard::deliver_slow() {
 }
 
 void Keyboard::end_on_break() {
+    // The request that led here is taken already: the writes below pass their check points
+    // even while the game is held.
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    released_.notify_all();
     screen_.new_line();
     screen_.write_text(break_message);
     screen_.new_line();

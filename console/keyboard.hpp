@@ -88,7 +88,8 @@ class Keyboard {
     }
     // From a front end that cannot show the Screen (a terminal too small): the game stops at its
     // next check point, as if the program were suspended, until released. A break request lets
-    // it go on to where the request is taken.
+    // it go on to where the request is taken, and a program that is ending on one (from there
+    // on) is never held again.
     void hold(bool held);
     // "" when nothing waits; a one-character text for an ordinary key (code 3 for a break
     // request); "\0" followed by the key code for a special key.
@@ -133,7 +134,8 @@ class Keyboard {
     std::deque<ArrowKey> event_queue_;
     std::deque<Keystroke> type_ahead_;
     std::atomic<bool> event_waiting_{false};
-    bool held_ = false;  // guarded by mutex_
+    bool held_ = false;    // guarded by mutex_
+    bool ending_ = false;  // guarded by mutex_: end_on_break has begun, no hold stops it
     std::condition_variable released_;
     std::atomic<bool> break_{false};
     std::vector<std::function<void()>> break_listeners_;

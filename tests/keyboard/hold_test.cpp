@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/program_end.hpp"
+#include "tests/support/screen_text.hpp"
 #include "tests/support/threads.hpp"
 
 namespace console {
@@ -77,6 +79,34 @@ TEST(Hold, ABreakRequestLetsTheGameGoOnToWhereItIsTaken) {
     CheckPoint next(kb);
     EXPECT_TRUE(next.passes_within(30'000ms));
     EXPECT_TRUE(kb.take_break());
+}
+
+// Ctrl-C at the line entry while the game is held (a terminal too small): the entry takes the
+// request and ends the program, and the writes of its ending pass their check points although
+// the hold is still on.
+TEST(Hold, ABreakAtTheHeldLineEntryEndsTheProgram) {
+    SKIP_WITHOUT_THREADS();
+    SimConsole sim;
+    Keyboard& kb = sim.console.keyboard;
+    std::atomic<bool> ended{false};
+    kb.hold(true);
+    std::thread entry([&] {
+        try {
+            kb.input_integer();
+        } catch (const ProgramEnd& end) {
+            ended = end.kind() == ProgramEnd::Kind::break_request;
+        }
+    });
+    kb.request_break();
+    const auto limit = std::chrono::steady_clock::now() + 30s;
+    while (!ended && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
+    const bool ended_while_held = ended;
+    kb.hold(false);  // a broken rule lets the entry go, so the test fails instead of hanging
+    entry.join();
+    EXPECT_TRUE(ended_while_held) << "the held entry did not end on its break request";
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(testing_support::trimmed(testing_support::row_text(sim.console.screen, 2, 1, 80)),
+              "*Break*");
 }
 
 }  // namespace
