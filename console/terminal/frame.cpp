@@ -2,6 +2,7 @@
 #include "console/terminal/frame.hpp"
 
 #include <algorithm>
+#include <sstream>
 
 #include "console/terminal/cp437.hpp"
 
@@ -16,14 +17,46 @@ ShownCell shown_cell(ScreenCell cell, bool blink_shown) {
     return s;
 }
 
+std::vector<std::string> too_small_notice(int term_rows, int term_cols) {
+    std::ostringstream text;
+    text << "DOTVORE needs an " << ScreenSnapshot::cols << " x " << ScreenSnapshot::rows
+         << " terminal; this one is " << term_cols << " x " << term_rows
+         << ". Enlarge it to go on.";
+    const auto width =
+        static_cast<std::size_t>(std::clamp(term_cols, 0, static_cast<int>(ScreenSnapshot::cols)));
+    std::vector<std::string> lines;
+    if (width == 0) return lines;
+    std::istringstream words(text.str());
+    std::string word;
+    std::string line;
+    while (words >> word) {
+        if (!line.empty() && line.size() + 1 + word.size() <= width) {
+            line += ' ' + word;
+            continue;
+        }
+        if (!line.empty()) lines.push_back(line);
+        line = word.substr(0, width);  // a word wider than the terminal is cut
+    }
+    if (!line.empty()) lines.push_back(line);
+    if (lines.size() > static_cast<std::size_t>(std::max(term_rows, 0))) {
+        lines.resize(static_cast<std::size_t>(std::max(term_rows, 0)));
+    }
+    return lines;
+}
+
 Frame FrameBuilder::build(const ScreenSnapshot& snapshot, bool blink_shown, int term_rows,
                           int term_cols) {
     Frame frame;
     if (term_rows < ScreenSnapshot::rows || term_cols < ScreenSnapshot::cols) {
-        // The notice is drawn once; the Screen is drawn whole when the terminal fits again.
+        // The notice is drawn once for each size; the Screen is drawn whole when the terminal
+        // fits again.
         frame.notice = true;
-        frame.clear = !valid_ || !notice_shown_;
+        frame.clear =
+            !valid_ || !notice_shown_ || term_rows != notice_rows_ || term_cols != notice_cols_;
+        if (frame.clear) frame.notice_lines = too_small_notice(term_rows, term_cols);
         notice_shown_ = true;
+        notice_rows_ = term_rows;
+        notice_cols_ = term_cols;
         valid_ = true;
         return frame;
     }

@@ -7,13 +7,17 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "console/screen.hpp"
 
 namespace console::terminal {
 
-inline constexpr const char* too_small_notice = "DOTVORE needs an 80 x 25 terminal";
+// The notice a terminal of `term_rows` x `term_cols` shows instead of the Screen: what the game
+// needs, what the terminal has and what to do, word-wrapped into lines no wider than the
+// terminal (and never wider than the Screen), as many as it has rows.
+std::vector<std::string> too_small_notice(int term_rows, int term_cols);
 
 // One cell as the terminal shows it: the picture, foreground 0..15, background 0..7.
 struct ShownCell {
@@ -32,8 +36,10 @@ struct CellChange {
 };
 
 struct Frame {
-    // The terminal is too small: show only the notice. Otherwise show the Screen.
+    // The terminal is too small: show only the notice (its lines from the top-left). Otherwise
+    // show the Screen.
     bool notice = false;
+    std::vector<std::string> notice_lines;
     // Erase the whole terminal before drawing (the first frame, after a resize or a resume, and
     // when the notice appears or goes).
     bool clear = false;
@@ -59,6 +65,8 @@ class FrameBuilder {
     std::array<ShownCell, ScreenSnapshot::rows * ScreenSnapshot::cols> last_{};
     bool valid_ = false;
     bool notice_shown_ = false;
+    int notice_rows_ = 0;  // the size the notice shown names
+    int notice_cols_ = 0;
     bool last_cursor_visible_ = false;
     int last_cursor_row_ = 0;
     int last_cursor_col_ = 0;

@@ -41,8 +41,8 @@ void CursesRenderer::paint(const Frame& frame) {
         erase();
         clearok(curscr, TRUE);
     }
-    if (frame.notice) {
-        mvaddnstr(0, 0, too_small_notice, COLS > 0 ? COLS : 0);
+    for (std::size_t i = 0; i < frame.notice_lines.size(); ++i) {
+        mvaddnstr(static_cast<int>(i), 0, frame.notice_lines[i].c_str(), COLS > 0 ? COLS : 0);
     }
     for (const CellChange& c : frame.changes) {
         attr_t attrs = plan_.bright_as_bold && c.cell.fg >= 8 ? A_BOLD : A_NORMAL;

@@ -53,12 +53,23 @@ std::string terminal_type_problem(const char* term, TerminalType type) {
     if (term == nullptr || *term == '\0') {
         return "dotvore: TERM is not set: the game needs a terminal that can place its cursor";
     }
-    const std::string named = std::string(" (TERM=") + term + ")";
+    // The value as the player typed it, but nothing of it sent raw to the terminal, and never
+    // so long that the line runs past 80 columns.
+    std::string value;
+    for (const char* p = term; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        value += (c >= 32 && c < 127) ? static_cast<char>(c) : '?';
+    }
     switch (type) {
-        case TerminalType::unknown:
-            return "dotvore: unknown terminal type" + named;
+        case TerminalType::unknown: {
+            const std::string head = "dotvore: unknown terminal type (TERM=";
+            const std::string tail = "); try TERM=xterm-256color";
+            const std::size_t room = 80 - head.size() - tail.size();
+            if (value.size() > room) value = value.substr(0, room - 3) + "...";
+            return head + value + tail;
+        }
         case TerminalType::no_cursor_addressing:
-            return "dotvore: the terminal cannot place its cursor" + named;
+            return "dotvore: the terminal cannot place its cursor (TERM=" + value + ")";
         case TerminalType::usable:
             break;
     }
@@ -138,6 +149,11 @@ Terminal::Terminal(const FrontEndParts& parts)
         tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
     }
     def_prog_mode();
+    // Where leaving does not bring back what the terminal showed before (no second screen), the
+    // game clears what it drew, so the last line stands alone.
+    const char* second_screen = tigetstr("smcup");
+    clear_on_leaving_ = second_screen == nullptr || second_screen == reinterpret_cast<char*>(-1) ||
+                        *second_screen == '\0';
     renderer_.init_colours();
     // Taken as a resume takes it back: until its first return from endwin, ncurses sends what it
     // has at every cursor jump; from then on a frame leaves in one write.
@@ -182,6 +198,10 @@ void Terminal::give_back() {
     if (!taken_) return;
     taken_ = false;
     hold_game_locked(false);
+    if (clear_on_leaving_) {
+        clear();
+        refresh();
+    }
     curs_set(1);
     endwin();
     restore_tty_locked();
@@ -287,12 +307,20 @@ void Terminal::input_loop() {
                 decoder.feed(std::span(buffer, static_cast<std::size_t>(n)), keys);
                 for (const Keystroke& k : keys) keyboard_.press(k);
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-                return;  // the terminal is gone; SIGHUP follows
+                terminal_gone();
+                return;
             }
         } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            terminal_gone();
             return;
         }
     }
+}
+
+// The terminal was closed (its window or pane): the program ends now as on SIGHUP, which not every
+// way of closing sends to the game itself (a shell or a wrapper in between takes it).
+void Terminal::terminal_gone() {
+    kill(getpid(), SIGHUP);
 }
 
 namespace {

@@ -59,6 +59,7 @@ class Terminal : public FrontEnd {
   private:
     void display_loop();
     void input_loop();
+    void terminal_gone();
     void draw_locked(bool force);  // caller holds curses_mutex_
     void resize_locked();          // caller holds curses_mutex_
     void suspend();
@@ -82,7 +83,8 @@ class Terminal : public FrontEnd {
     CursesRenderer renderer_;
     std::uint64_t drawn_generation_ = ~std::uint64_t{0};
     bool drawn_blink_ = true;
-    bool drawn_has_blink_ = false;  // whether anything drawn blinks, so the blink needs frames
+    bool drawn_has_blink_ = false;   // whether anything drawn blinks, so the blink needs frames
+    bool clear_on_leaving_ = false;  // the terminal has no second screen to leave
 
     std::atomic<bool> resized_{false};
     std::atomic<bool> redraw_whole_{false};

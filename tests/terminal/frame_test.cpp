@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace console::terminal {
 namespace {
@@ -148,6 +150,52 @@ TEST(FrameBuilder, CursorShownOnlyWhenAskedAndSentWhenItMoves) {
     EXPECT_FALSE(b.build(s, true, 25, 80).empty());
     s.cursor_row = 9;
     EXPECT_TRUE(b.build(s, true, 25, 80).empty());
+}
+
+// The notice names both sizes and what to do, within the terminal's width and its rows.
+TEST(TooSmallNotice, NamesBothSizesWithinWhatTheTerminalShows) {
+    struct Case {
+        int rows, cols;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {24, 80, {"DOTVORE needs an 80 x 25 terminal; this one is 80 x 24. Enlarge it to go on."}},
+        {25, 79, {"DOTVORE needs an 80 x 25 terminal; this one is 79 x 25. Enlarge it to go on."}},
+        {20,
+         200,
+         {"DOTVORE needs an 80 x 25 terminal; this one is 200 x 20. Enlarge it to go on."}},
+        {10,
+         40,
+         {"DOTVORE needs an 80 x 25 terminal; this", "one is 40 x 10. Enlarge it to go on."}},
+        {3, 12, {"DOTVORE", "needs an 80", "x 25"}},
+        {2, 5, {"DOTVO", "needs"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(too_small_notice(c.rows, c.cols), c.lines) << c.rows << " x " << c.cols;
+    }
+    for (int rows = 1; rows <= 30; ++rows) {
+        for (int cols = 1; cols <= 220; ++cols) {
+            if (rows >= 25 && cols >= 80) continue;
+            const auto lines = too_small_notice(rows, cols);
+            EXPECT_LE(lines.size(), static_cast<std::size_t>(rows)) << rows << " x " << cols;
+            for (const std::string& line : lines) {
+                EXPECT_LE(line.size(), static_cast<std::size_t>(std::min(cols, 80)))
+                    << rows << " x " << cols << ": " << line;
+            }
+        }
+    }
+}
+
+TEST(FrameBuilder, TheNoticeFollowsTheTerminalsSize) {
+    FrameBuilder b;
+    const ScreenSnapshot s = blank_snapshot();
+    const Frame first = b.build(s, true, 24, 80);
+    EXPECT_TRUE(first.clear) << "the very first frame already shows the notice";
+    EXPECT_EQ(first.notice_lines, too_small_notice(24, 80));
+    const Frame narrower = b.build(s, true, 24, 60);
+    EXPECT_TRUE(narrower.clear);
+    EXPECT_EQ(narrower.notice_lines, too_small_notice(24, 60));
+    EXPECT_TRUE(b.build(s, true, 24, 60).empty());
 }
 
 }  // namespace

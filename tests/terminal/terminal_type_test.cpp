@@ -43,11 +43,20 @@ TEST(TerminalType, RefusalNamesTheProblemAndTheValue) {
          "dotvore: TERM is not set: the game needs a terminal that can place its cursor"},
         {"dumb", TerminalType::no_cursor_addressing,
          "dotvore: the terminal cannot place its cursor (TERM=dumb)"},
-        {"frob", TerminalType::unknown, "dotvore: unknown terminal type (TERM=frob)"},
+        {"frob", TerminalType::unknown,
+         "dotvore: unknown terminal type (TERM=frob); try TERM=xterm-256color"},
+        {"xterm-kitty", TerminalType::unknown,
+         "dotvore: unknown terminal type (TERM=xterm-kitty); try TERM=xterm-256color"},
+        {"terminal-of-my-own", TerminalType::unknown,
+         "dotvore: unknown terminal type (TERM=terminal-of-my...); try TERM=xterm-256color"},
+        {"\x1b[2Jx", TerminalType::unknown,
+         "dotvore: unknown terminal type (TERM=?[2Jx); try TERM=xterm-256color"},
         {"xterm", TerminalType::usable, ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(terminal_type_problem(c.term, c.type), c.line);
+        const std::string line = terminal_type_problem(c.term, c.type);
+        EXPECT_EQ(line, c.line);
+        EXPECT_LE(line.size(), 80u) << line;
     }
 }
 
