@@ -6,11 +6,18 @@
 #   pulse_env      the environment a client needs, as NAME=VALUE words (for env or tmux)
 #   pulse_record F starts recording the sink's monitor to F (raw 16-bit mono, 48 kHz)
 #   pulse_record_stop
+#   pulse_troubles the server's own account of its streams' underruns and rewinds, one line each:
+#                  the wall-clock time in microseconds, then the server's log line
+# With PULSE_DEBUG_LOG=1 set before pulse_start, the server logs at debug level with times
+# (pulse_troubles needs it). PULSE_STARTED and PULSE_REC_STARTED hold the wall-clock times
+# (microseconds) at which the server and the recorder were started.
 
 PULSE_DIR=""
 PULSE_PID=""
 PULSE_REC_PID=""
 PULSE_SINK=dotvore
+PULSE_STARTED=""
+PULSE_REC_STARTED=""
 
 pulse_env() {
     echo "XDG_RUNTIME_DIR=$PULSE_DIR HOME=$PULSE_DIR/home PULSE_SERVER=unix:$PULSE_DIR/pulse/native" \
@@ -25,8 +32,12 @@ pulse_start() {
     PULSE_DIR=$1
     mkdir -p -m 700 "$PULSE_DIR" "$PULSE_DIR/pulse" "$PULSE_DIR/home"
     echo "autospawn = no" > "$PULSE_DIR/client.conf"
+    local debug=()
+    [[ "${PULSE_DEBUG_LOG:-}" == 1 ]] && debug=(--log-level=debug --log-time=1)
+    : >"$PULSE_DIR/server.log"
+    PULSE_STARTED=${EPOCHREALTIME//[.,]/}
     env $(pulse_env) pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-        --disallow-exit=yes --log-target=file:"$PULSE_DIR/server.log" \
+        --disallow-exit=yes --log-target=file:"$PULSE_DIR/server.log" "${debug[@]}" \
         -L "module-native-protocol-unix auth-anonymous=1 socket=$PULSE_DIR/pulse/native" \
         -L "module-null-sink sink_name=$PULSE_SINK rate=48000 channels=2" >/dev/null 2>&1 &
     PULSE_PID=$!
@@ -53,6 +64,7 @@ pulse_stop() {
 pulse_streams() { pulse_ctl list short sink-inputs 2>/dev/null | wc -l; }
 
 pulse_record() {
+    PULSE_REC_STARTED=${EPOCHREALTIME//[.,]/}
     env $(pulse_env) parec -d "$PULSE_SINK.monitor" --format=s16le --rate=48000 --channels=1 \
         --raw --latency-msec=10 "$1" >/dev/null 2>&1 &
     PULSE_REC_PID=$!
@@ -63,4 +75,12 @@ pulse_record_stop() {
     kill -TERM "$PULSE_REC_PID" 2>/dev/null
     wait "$PULSE_REC_PID" 2>/dev/null
     PULSE_REC_PID=""
+}
+
+# pulse_troubles: what the server logged of underruns and rewinds since it was last started, as
+# "WALL-CLOCK-MICROSECONDS LOG-LINE" (the log's times count from the server's start).
+pulse_troubles() {
+    grep -E 'underrun|[Rr]ewind' "$PULSE_DIR/server.log" 2>/dev/null |
+        sed -n 's/^( *\([0-9]*\)\.\([0-9]*\)|[^)]*) /\1\2 /p' |
+        awk -v start="$PULSE_STARTED" '{ t = start + $1 * 1000; $1 = ""; printf "%.0f%s\n", t, $0 }'
 }

@@ -10,7 +10,8 @@
 //   worst N       the largest difference of two samples compared, in steps of 16 bits
 //   unmatched N   1 when, before the monitor ended, the game's sound could not be found in it
 //                 any more (the rest was never played), else 0
-// and exits 1 when the two cannot be lined up at all.
+// and exits 1 when the two cannot be lined up at all. Each place where they part is told on
+// standard error, with its time in the recording and in the monitor.
 //   wav_align GAME.wav MONITOR.raw   (MONITOR: bare 16-bit little-endian mono samples)
 
 #include <algorithm>
@@ -129,8 +130,10 @@ int main(int argc, char** argv) {
         }
         (*found > off ? underruns : lost) += 1;
         std::fprintf(stderr,
-                     "wav_align: at %.3f s of the recording the monitor %s by %ld samples\n",
+                     "wav_align: at %.3f s of the recording (%.3f s of the monitor) the monitor %s "
+                     "by %ld samples\n",
                      static_cast<double>(next) / 48000,
+                     static_cast<double>(static_cast<long>(next) + off) / 48000,
                      *found > off ? "falls behind" : "skips ahead", std::labs(*found - off));
         off = *found;
         i = next;
