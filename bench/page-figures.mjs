@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Measures the web page in Debian's Chromium, headless: the page's size (the WebAssembly inside
 // it and the whole page, plain and gzipped), the time from opening it to the question, the CPU
-// share of one core of the page's processes while the question waits and while a game plays at
-// a speed, and the page's own counts over that game: timer slices that woke more than 4 ms late,
-// and times the sound output ran dry.
+// share of one core of all of a browser's processes while the question waits and while a game
+// plays at a speed, side by side in the same run with two browsers showing an empty page (one
+// with a 10 ms timer loop, one with a requestAnimationFrame loop), and the page's own counts over
+// that game: waits that woke more than 4 ms late, and times the sound output ran dry.
 //
 //   node bench/page-figures.mjs [--page build-web/dotvore.html] [--speed 10000] [--seconds 60]
 //                               [--screenshot FILE]
@@ -65,30 +66,56 @@ function ticksByKind(root) {
   for (const p of processes(root)) by.set(p.kind, (by.get(p.kind) || 0) + p.ticks);
   return by;
 }
-async function cpuOver(root, ms, during) {
-  const before = ticksByKind(root);
+// A browser's processes are its main process's descendants: each browser is told apart by the
+// main process it launched.
+function chromiumChildren() {
+  return processes(process.pid).filter((p) => p.ppid === process.pid).map((p) => p.pid);
+}
+async function launch() {
+  const known = new Set(chromiumChildren());
+  const b = await chromium.launch({
+    executablePath: '/usr/lib/chromium/chromium', headless: true,
+    args: process.getuid() === 0 ? ['--no-sandbox'] : [],
+  });
+  const main = chromiumChildren().find((p) => !known.has(p));
+  return { browser: b, main };
+}
+function browserTicks(main) {
+  let t = 0;
+  for (const p of processes(main)) t += p.ticks;
+  try {
+    const stat = readFileSync(`/proc/${main}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    t += Number(fields[11]) + Number(fields[12]);
+  } catch { /* ended */ }
+  return t;
+}
+// The CPU share of each browser over `ms`, all measured over the same time.
+async function sideBySide(browsers, ms, during) {
+  const before = browsers.map((b) => browserTicks(b.main));
   const start = Date.now();
   const work = during ? during(start + ms) : null;
   await new Promise((r) => setTimeout(r, ms));
   await work;
-  const after = ticksByKind(root);
   const elapsed = (Date.now() - start) / 1000;
-  const out = [];
-  for (const [kind, t] of after) {
-    const share = ((t - (before.get(kind) || 0)) / tick / elapsed) * 100;
-    out.push(`${kind} ${share.toFixed(2)} %`);
-  }
-  return out.join(', ');
+  return browsers.map((b, i) => `${b.name} ${((browserTicks(b.main) - before[i]) / tick / elapsed * 100).toFixed(2)} %`)
+                 .join(', ');
 }
-
-// ---- The page ----
-const browser = await chromium.launch({
-  executablePath: '/usr/lib/chromium/chromium', headless: true,
-  args: process.getuid() === 0 ? ['--no-sandbox'] : [],
-});
-// Chromium's processes are this script's descendants.
-const root = process.pid;
+// ---- The page, and two empty pages beside it ----
+const game = await launch();
+game.name = 'the game';
+const browser = game.browser;
+const root = game.main;
 const page = await browser.newPage({ viewport: { width: 1024, height: 820 } });
+const timer = await launch();
+timer.name = 'an empty page with a 10 ms timer';
+const frames = await launch();
+frames.name = 'an empty page with a requestAnimationFrame loop';
+await (await timer.browser.newPage({ viewport: { width: 1024, height: 820 } })).setContent(
+  '<!DOCTYPE html><title>timer</title><script>(function f() { setTimeout(f, 10); })();</script>');
+await (await frames.browser.newPage({ viewport: { width: 1024, height: 820 } })).setContent(
+  '<!DOCTYPE html><title>frames</title><script>(function f() { requestAnimationFrame(f); })();</script>');
+const all = [game, timer, frames];
 const question = () => {
   const s = window.dotvore && window.dotvore.row(1);
   return s && String.fromCharCode(...s).startsWith('How fast (0-30000)? ');
@@ -106,7 +133,8 @@ console.log(`opening to the question: median ${times[2]} ms (of ${times.join(', 
 await page.waitForTimeout(2000);
 const wait = Math.min(seconds, 20);
 const atQuestion = await page.evaluate(() => window.dotvore.stats());
-console.log(`waiting at the question, ${wait} s: ${await cpuOver(root, wait * 1000)}`);
+console.log(`waiting at the question, ${wait} s, by process type: ${await cpuOver(root, wait * 1000)}`);
+console.log(`  each browser, all its processes, side by side over ${wait} s: ${await sideBySide(all, wait * 1000)}`);
 const afterQuestion = await page.evaluate(() => window.dotvore.stats());
 console.log(`  the game's own work between slices: ${((afterQuestion.busyMs - atQuestion.busyMs) / wait / 10).toFixed(2)} % ` +
             `of a core, ${afterQuestion.slices - atQuestion.slices} slices`);
@@ -129,7 +157,8 @@ const play = async (until) => {
     await page.waitForTimeout(700);
   }
 };
-console.log(`playing at ${options.speed}, ${seconds} s: ${await cpuOver(root, seconds * 1000, play)}`);
+console.log(`playing at ${options.speed}, ${seconds} s, each browser side by side: ` +
+            `${await sideBySide(all, seconds * 1000, play)}`);
 const after = await page.evaluate(() => window.dotvore.stats());
 console.log(`  the game's own work between slices: ${((after.busyMs - before.busyMs) / seconds / 10).toFixed(2)} % of a core`);
 const slices = after.slices - before.slices;
@@ -139,4 +168,4 @@ console.log(`over that game (${games} game${games > 1 ? 's' : ''}): ${slices} ti
             `${((after.lateMs - before.lateMs) / Math.max(slices, 1)).toFixed(2)} ms late, the worst ` +
             `${after.worstLateMs.toFixed(1)} ms (since opening); sound output ran dry ` +
             `${after.underruns - before.underruns} times, ${after.dropped - before.dropped} frames dropped`);
-await browser.close();
+for (const b of all) await b.browser.close();

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The web page's entry: the same game on the same console, on the page's one thread. Every wait
-// is cut into slices that give the thread back to the browser (web/web_timebase.hpp); before
-// each slice the page's front end takes the keys that came, shows the Screen if it changed and
-// renders the sound that is due. After the program ends the page shows its last line and, when
-// asked, starts it again.
+// gives the thread back to the browser (web/web_timebase.hpp) until its deadline, a key, or what
+// the page's front end needs next; before each sleep the front end takes the keys that came,
+// shows the Screen if it changed (paced as every front end is) and renders the sound that is due.
+// After the program ends the page shows its last line and, when asked, starts it again.
 
 #include <emscripten.h>
 
@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/display_pacer.hpp"
 #include "console/fast_tick.hpp"
 #include "console/front_end.hpp"
 #include "console/pixels/pixels.hpp"
@@ -58,6 +60,9 @@ EM_JS(int, page_hidden, (), {
 EM_ASYNC_JS(void, page_wait_until_shown, (), {
     await Module.dotvorePage.untilShown();
 });
+EM_JS(void, page_quiet, (int quiet), {
+    Module.dotvorePage.quiet(!!quiet);
+});
 EM_JS(void, page_started, (), {
     Module.dotvorePage.started();
 });
@@ -89,8 +94,10 @@ class PageFrontEnd final : public console::FrontEnd {
   public:
     // Sound is rendered this far ahead of the clock; the output keeps as much before it plays.
     static constexpr Duration audio_lead = 100ms;
-    // At most this many frames a second.
-    static constexpr Duration frame_interval = 16ms;
+    // Sound is rendered again once this much of the lead is left.
+    static constexpr Duration audio_refill = audio_lead / 2;
+    // The sound output is suspended once nothing has sounded for this long.
+    static constexpr Duration quiet_after = 1s;
     // How far ahead of the voice a foreground entry may be queued.
     static constexpr Duration foreground_lead = 64ms;
 
@@ -101,8 +108,9 @@ class PageFrontEnd final : public console::FrontEnd {
           rate_(static_cast<int>(page_sample_rate())),
           synth_([this] { return con_.sound.voice().tick(); }, rate_,
                  [this] { return con_.sound.voice().idle(); }),
-          audio_origin_(timebase.now()) {
-        timebase_.set_before_slice([this] { work(); });
+          audio_origin_(timebase.now()),
+          quiet_since_(timebase.now()) {
+        timebase_.set_before_slice([this] { return work(); });
         // The voice is rendered a slice's worth (or a late timer's) at a time: a foreground entry
         // joins the one before it only when it is in the queue before that burst reaches the
         // end of the one before.
@@ -111,13 +119,18 @@ class PageFrontEnd final : public console::FrontEnd {
     }
     ~PageFrontEnd() override { give_back(); }
 
-    // Everything the terminal's threads would do, done between two slices of a wait.
-    void work() {
-        if (given_back_) return;
+    // Everything the terminal's threads would do, done before the page sleeps: the moment it
+    // needs the thread again (a frame, a blink or cursor turn, sound to render).
+    Duration work() {
+        if (given_back_) return web::WebTimebase::nothing_due;
         if (page_hidden() != 0) hold_while_hidden();
         take_keys();
-        render_audio();
-        show(false);
+        Duration needed = render_audio();
+        // The game is about to sleep: what it wrote is one burst.
+        if (con_.screen.generation() != shown_generation_) pace_.burst_over(timebase_.now());
+        if (pace_.due_at(timebase_.now())) show(false);
+        if (const auto due = pace_.due()) needed = std::min(needed, *due);
+        return needed;
     }
 
     void show_now() override { show(true); }
@@ -138,6 +151,8 @@ class PageFrontEnd final : public console::FrontEnd {
         audio_origin_ += timebase_.now() - hidden_at;
         picture_.invalidate();
         show(true);
+        quiet_ = false;
+        quiet_since_ = timebase_.now();
     }
 
     void take_keys() {
@@ -155,32 +170,53 @@ class PageFrontEnd final : public console::FrontEnd {
     }
 
     // Renders every sample due by now plus the lead: the voice empties the tone queue at the
-    // real-time pace whether or not the browser plays the sound yet.
-    void render_audio() {
-        const double elapsed =
-            std::chrono::duration<double>(timebase_.now() - audio_origin_).count();
+    // real-time pace whether or not the browser plays the sound yet. Silence is rendered but not
+    // sent once nothing has sounded for quiet_after, and the page's output is suspended then.
+    // Returns when sound must be rendered again (nothing_due while the voice is idle).
+    Duration render_audio() {
+        const Duration now = timebase_.now();
+        const double elapsed = std::chrono::duration<double>(now - audio_origin_).count();
         const auto due = static_cast<std::uint64_t>(
             (elapsed + std::chrono::duration<double>(audio_lead).count()) * rate_);
-        const bool wanted = page_wants_audio() != 0;
+        const bool idle = con_.sound.voice().idle();
+        if (!idle) {
+            quiet_since_ = now;
+            if (quiet_) {
+                quiet_ = false;
+                page_quiet(0);
+            }
+        } else if (!quiet_ && now - quiet_since_ >= quiet_after) {
+            quiet_ = true;
+            page_quiet(1);
+        }
+        const bool wanted = !quiet_ && page_wants_audio() != 0;
         while (synth_.frames_rendered() < due) {
             const auto n = static_cast<std::size_t>(
                 std::min<std::uint64_t>(due - synth_.frames_rendered(), samples_.size()));
             synth_.render(samples_.data(), n);
             if (wanted) page_audio(samples_.data(), static_cast<int>(n));
         }
+        if (idle) return quiet_ ? web::WebTimebase::nothing_due : quiet_since_ + quiet_after;
+        return now + audio_refill;
     }
 
     void show(bool now) {
         const Duration t = timebase_.now();
         const console::pixels::Phase phase = console::pixels::phase_at(t);
         const std::uint64_t generation = con_.screen.generation();
-        if (generation == shown_generation_ && phase == shown_phase_ && !now) return;
-        if (!now && t - last_frame_ < frame_interval) return;
+        const auto turn = [&]() -> std::optional<Duration> {
+            if (!picture_.has_blink() && !picture_.has_cursor()) return std::nullopt;
+            return console::pixels::next_turn(t, picture_.has_cursor());
+        };
+        if (generation == shown_generation_ && phase == shown_phase_ && !now) {
+            pace_.drawn(t, turn());
+            return;
+        }
         const console::ScreenSnapshot snapshot = con_.screen.snapshot();
         const std::vector<int>& drawn = picture_.update(snapshot, phase);
         shown_generation_ = snapshot.generation;
         shown_phase_ = phase;
-        last_frame_ = t;
+        pace_.drawn(t, turn());
         // The rectangle around every cell drawn.
         int x0 = console::pixels::picture_width, y0 = console::pixels::picture_height, x1 = 0,
             y1 = 0;
@@ -205,10 +241,12 @@ class PageFrontEnd final : public console::FrontEnd {
     int rate_;
     console::Synth synth_;
     Duration audio_origin_;
+    Duration quiet_since_;
     std::array<float, 2048> samples_{};
     std::uint64_t shown_generation_ = ~std::uint64_t{0};
     console::pixels::Phase shown_phase_{};
-    Duration last_frame_{};
+    console::FramePace pace_;
+    bool quiet_ = false;
     bool given_back_ = false;
 };
 

@@ -47,6 +47,22 @@
 
   const screen = { cells: new Uint8Array(4000), cursorRow: 1, cursorCol: 1, cursorVisible: false,
                    frames: 0 };
+  // What the game showed since the canvas was last drawn: drawn once, in the browser's next
+  // animation frame (none while nothing changes, none while the page is hidden).
+  const pending = { pixels: null, x: 0, y: 0, w: 0, h: 0, requested: false };
+  function drawPending() {
+    pending.requested = false;
+    if (pending.w === 0 || !pending.pixels) return;
+    const pixels = pending.pixels;
+    // The game's memory may have grown since (the view is then empty): the rectangle waits for
+    // the next show, which brings a view of the picture where it is now.
+    if (pixels.byteLength === 0) return;
+    pictureContext.putImageData(new ImageData(pixels, 720, 400), 0, 0, pending.x, pending.y,
+                                pending.w, pending.h);
+    enlarge(pending.x, pending.y, pending.w, pending.h);
+    screen.frames++;
+    pending.w = 0;
+  }
 
   // ---- Keys: queued for the game, which takes them before each slice of a wait. ----
   const keys = [];
@@ -109,12 +125,27 @@
     console.warn('dotvore: no Web Audio:', err);
     audio = null;
   }
+  // Suspended by the page itself while nothing sounds (and after the program ends): it costs
+  // the browser nothing then, and comes back with the next sound.
+  let quiet = false;
   function audioRunning() { return audio !== null && output !== null && audio.state === 'running'; }
+  function audioAllowed() { return audioRunning() || (quiet && audio.state === 'suspended'); }
   function startAudio() {
-    if (audio && audio.state === 'suspended') audio.resume().then(showAudio);
+    if (audio && audio.state === 'suspended' && !quiet) audio.resume().then(showAudio);
   }
   function showAudio() {
-    audioNote.textContent = audioRunning() ? '' : 'Sound starts with the first key you type.';
+    audioNote.textContent = audioAllowed() ? '' : 'Sound starts with the first key you type.';
+  }
+  // Quiet: suspended until sound comes again; only a context that once ran is resumed by it.
+  function setQuiet(on) {
+    if (!audio || !output) return;
+    if (on && !quiet && audio.state === 'running') {
+      quiet = true;
+      audio.suspend();
+    } else if (!on && quiet) {
+      quiet = false;
+      audio.resume().then(showAudio);
+    }
   }
   audio && audio.addEventListener('statechange', showAudio);
   showAudio();
@@ -170,9 +201,21 @@
     // Screen's cells (glyph, attribute, 4,000 bytes) and cursor as they are now.
     show(pixels, cells, cursorRow, cursorCol, cursorVisible, x, y, w, h) {
       if (w > 0 && h > 0) {
-        pictureContext.putImageData(new ImageData(pixels, 720, 400), 0, 0, x, y, w, h);
-        enlarge(x, y, w, h);
-        screen.frames++;
+        pending.pixels = pixels;
+        if (pending.w === 0) {
+          Object.assign(pending, { x, y, w, h });
+        } else {
+          const x1 = Math.max(pending.x + pending.w, x + w);
+          const y1 = Math.max(pending.y + pending.h, y + h);
+          pending.x = Math.min(pending.x, x);
+          pending.y = Math.min(pending.y, y);
+          pending.w = x1 - pending.x;
+          pending.h = y1 - pending.y;
+        }
+        if (!pending.requested) {
+          pending.requested = true;
+          requestAnimationFrame(drawPending);
+        }
       }
       screen.cells.set(cells);
       screen.cursorRow = cursorRow;
@@ -181,12 +224,14 @@
     },
     // Samples rendered by the game (a copy); sent to the output once the browser lets sound
     // play, and dropped before that (the game is paced the same either way).
-    wantsAudio() { return audioRunning(); },
+    wantsAudio() { return audioAllowed(); },
     audio(samples) {
       stats.posted += samples.length;
       output.port.postMessage({ samples }, [samples.buffer]);
     },
     // Resolves when the page is shown again; the sound output stops meanwhile.
+    // Nothing has sounded for a while (true), or sound comes again (false).
+    quiet(on) { setQuiet(on); },
     untilShown() {
       if (output) output.port.postMessage({ end: true });
       return new Promise((resolve) => {
@@ -200,12 +245,14 @@
       });
     },
     started() {
+      setQuiet(false);
       state.runs++;
       state.ended = false;
     },
     // The program has ended with `line`: show it and wait for a new start.
     ended(line) {
       if (output) output.port.postMessage({ end: true });
+      setQuiet(true);
       state.ended = true;
       state.lastLine = line;
       lastLine.textContent = line;

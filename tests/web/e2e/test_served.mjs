@@ -19,7 +19,9 @@ const { page, errors } = await openPage(address);
 await waitForScreen(page, (s) => shows(s, 1, 1, 'How fast (0-30000)? '), 'the question');
 await page.keyboard.type('5');
 await page.waitForFunction(() => window.dotvore.state().audio === 'running', null, { timeout: 5000 });
-// The sound output plays (silence while the entry waits) at the context's rate.
+// The sound output plays the intro's tune (silence is not sent: the output sleeps while nothing
+// sounds).
+await page.keyboard.press('Enter');
 await page.waitForFunction(() => window.dotvore.stats().played > 0, null, { timeout: 5000 });
 // Ctrl-Break (Ctrl with Pause on this keyboard) stops the program as Ctrl-C does.
 await page.keyboard.press('Control+Pause');
