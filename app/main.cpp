@@ -125,7 +125,15 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<console::FrontEnd> front_end;
     try {
-        front_end = kind.make({con.screen, con.keyboard, con.timebase, &signals});
+        // A display that goes away ends the program where it stands, on whichever thread saw it
+        // go: silence, the front end's one line, status 1.
+        const auto lost = [&audio](const std::string& line) {
+            audio->shutdown();
+            std::fprintf(stderr, "%s\n", with_program_name(line).c_str());
+            std::fflush(stderr);
+            _exit(1);
+        };
+        front_end = kind.make({con.screen, con.keyboard, con.timebase, &signals, lost});
     } catch (const std::exception& e) {
         audio->shutdown();
         std::fprintf(stderr, "%s\n", with_program_name(e.what()).c_str());

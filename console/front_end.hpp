@@ -5,6 +5,7 @@
 // turns its own ways of stopping into the break request (Keyboard::request_break) or a program end,
 // and gives everything back when it ends. The terminal is one; app/ chooses one from FrontEndKinds.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ struct FrontEndParts {
     // Where the front end routes the signals it named in FrontEndKind::signals (job control,
     // resizes); null where there are no signals (the web page).
     SignalThread* signals = nullptr;
+    // Ends the program at once when what the front end shows on is gone (a display that went
+    // away): the sound stopped, `line` written on a line of its own, status 1. Never returns.
+    // Empty where nothing can go away (the web page); the front end then ends the process itself.
+    std::function<void(const std::string& line)> lost;
 };
 
 // One kind of front end as app/ offers it: the option that chooses it, whether it can show

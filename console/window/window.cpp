@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "console/window/window.hpp"
 
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xproto.h>
 #include <dlfcn.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -22,6 +27,8 @@ constexpr auto frame_interval = std::chrono::microseconds(1'000'000 / 60);
 // While the close button's request is not yet taken (the play-again question ignores a break
 // request), it is made again at this pace.
 constexpr auto close_repeat = std::chrono::milliseconds(250);
+// In full screen the pointer hides once the mouse has been still this long.
+constexpr auto pointer_rest = std::chrono::seconds(2);
 // How long show_now() waits for the picture to be drawn.
 constexpr auto show_now_limit = std::chrono::seconds(1);
 
@@ -67,27 +74,86 @@ SDL_Surface* face_icon() {
     return icon;
 }
 
-// SDL wakes its waiting video thread by sending an event to the window over a second X
-// connection. One sent just before the window is destroyed can reach the server after the
-// destruction, and Xlib's default error handler would end the program for it. That error, and
-// only that one, is ignored; every other goes to the handler that was there before.
+// Xlib calls its handlers without a context of ours; the one open window's route for a display
+// that went away is kept here (set before its thread starts, cleared after it ended).
+std::function<void(const std::string&)> display_lost_route;
+// From the moment the window is being given back, an X error can only be about what is being
+// torn down.
+std::atomic<bool> x_ending{false};
 XErrorHandler previous_x_handler = nullptr;
 
 int x_error(Display* display, XErrorEvent* error) {
-    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+    if (x_ending.load()) return 0;
     return previous_x_handler != nullptr ? previous_x_handler(display, error) : 0;
 }
 
-void ignore_late_wakeups() {
-    // SDL loads libX11 itself; only when it did is there a handler to set.
-    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (x11 == nullptr) return;
+[[noreturn]] void display_went_away() {
+    constexpr const char* line = "dotvore: the display went away";
+    static std::atomic<bool> told{false};
+    // A second thread that finds the connection broken waits for the first to end the program.
+    if (told.exchange(true)) {
+        for (;;) pause();
+    }
+    if (display_lost_route) display_lost_route(line);
+    // No route to end through: the line and status 1 all the same.
+    const std::string text = std::string(line) + "\n";
+    (void)!write(STDERR_FILENO, text.data(), text.size());
+    _exit(1);
+}
+
+int x_io_error(Display*) {
+    // Xlib ends the process when this returns; it never does.
+    display_went_away();
+}
+
+// The program's X error handlers, set in the Xlib that SDL will load before SDL opens it: SDL
+// keeps the handler it finds and puts it back when it shuts down, so neither a late error read
+// while SDL closes its connections nor a broken connection ever reaches Xlib's default handlers
+// (which print their own lines and exit 1).
+void take_x_errors() {
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY);
+    if (x11 == nullptr) return;  // SDL cannot use X11 either
     using SetHandler = XErrorHandler (*)(XErrorHandler);
+    using SetIoHandler = XIOErrorHandler (*)(XIOErrorHandler);
     if (auto set_handler = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"))) {
         const XErrorHandler before = set_handler(x_error);
         if (before != x_error) previous_x_handler = before;
     }
+    if (auto set_io = reinterpret_cast<SetIoHandler>(dlsym(x11, "XSetIOErrorHandler"))) {
+        set_io(x_io_error);
+    }
+    // The library stays loaded: its handlers point here.
+}
+
+// Whether an X window's state, as its window manager keeps it (_NET_WM_STATE), is full screen.
+std::optional<bool> x_full_screen(Display* display, ::Window window) {
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (x11 == nullptr) return std::nullopt;
+    using InternAtom = Atom (*)(Display*, const char*, Bool);
+    using GetProperty = int (*)(Display*, ::Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                                unsigned long*, unsigned long*, unsigned char**);
+    using Free = int (*)(void*);
+    auto intern = reinterpret_cast<InternAtom>(dlsym(x11, "XInternAtom"));
+    auto get = reinterpret_cast<GetProperty>(dlsym(x11, "XGetWindowProperty"));
+    auto free_x = reinterpret_cast<Free>(dlsym(x11, "XFree"));
     dlclose(x11);
+    if (intern == nullptr || get == nullptr || free_x == nullptr) return std::nullopt;
+    const Atom state = intern(display, "_NET_WM_STATE", False);
+    const Atom full = intern(display, "_NET_WM_STATE_FULLSCREEN", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (get(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) !=
+        Success)
+        return std::nullopt;
+    bool found = false;
+    if (data != nullptr && type == XA_ATOM && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        found = std::find(atoms, atoms + count, full) != atoms + count;
+    }
+    if (data != nullptr) free_x(data);
+    return found;
 }
 
 }  // namespace
@@ -113,12 +179,18 @@ Window::Window(const FrontEndParts& parts)
       keyboard_(parts.keyboard),
       picture_(pixels::palette_xrgb()),
       scaler_(pixels::picture_width, pixels::picture_height) {
+    wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wake_fd_ < 0) throw std::runtime_error("dotvore: cannot open a window: no eventfd");
+    display_lost_route = parts.lost;
+    x_ending = false;
     std::promise<std::string> started;
     std::future<std::string> problem = started.get_future();
     thread_ = std::thread([this, p = std::move(started)]() mutable { run(std::move(p)); });
     const std::string why = problem.get();
     if (!why.empty()) {
         thread_.join();
+        display_lost_route = nullptr;
+        close(wake_fd_);
         throw std::runtime_error(why);
     }
 }
@@ -126,11 +198,15 @@ Window::Window(const FrontEndParts& parts)
 Window::~Window() {
     give_back();
     screen_.set_change_hook({});
+    display_lost_route = nullptr;
+    close(wake_fd_);
 }
 
 void Window::wake() {
+    const std::uint64_t one = 1;
+    (void)!write(wake_fd_, &one, sizeof one);
     std::lock_guard lock(wake_mutex_);
-    if (!can_wake_) return;
+    if (!can_wake_ || display_fd_ >= 0) return;
     SDL_Event e{};
     e.type = wake_event_;
     SDL_PushEvent(&e);
@@ -168,10 +244,8 @@ void Window::run(std::promise<std::string> started) {
 }
 
 std::string Window::open() {
-    // The program takes its signals on its own thread; the window surface is drawn in software,
-    // which on machines without a GPU costs far less than a renderer repainting everything.
+    // The program takes its signals on its own thread.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The display the environment names, and no other: SDL would otherwise try the rest in turn,
     // and some print to standard error on the way.
@@ -179,6 +253,19 @@ std::string Window::open() {
         if (set("DISPLAY") && !set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (set("WAYLAND_DISPLAY") && !set("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
     }
+    if (set("DISPLAY")) take_x_errors();
+    // The window's own surface, drawn in software, costs far less than a renderer repainting
+    // everything on machines without a GPU; where the driver gives a window none (Wayland), SDL's
+    // accelerated surface: the same pixels, uploaded to a streaming texture and presented.
+    std::string problem = open_window(false);
+    if (problem.empty() && window_ == nullptr) problem = open_window(true);
+    return problem;
+}
+
+// Starts SDL's video and opens the window. "" and no window: the window has no surface of the
+// kind asked for.
+std::string Window::open_window(bool accelerated) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, accelerated ? "1" : "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const char* display = std::getenv("DISPLAY");
         if (set("DISPLAY") && !set("SDL_VIDEODRIVER") && !set("WAYLAND_DISPLAY")) {
@@ -197,8 +284,6 @@ std::string Window::open() {
                "\" video driver)";
     }
 
-    if (name == "x11") ignore_late_wakeups();
-
     SDL_Rect desktop{0, 0, 1024, 768};
     SDL_GetDisplayUsableBounds(0, &desktop);
     const Rect size = opening_size(desktop.w, desktop.h);
@@ -209,23 +294,32 @@ std::string Window::open() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return why;
     }
-    // The picture is drawn into the window's surface; without one nothing could be seen.
+    SDL_ClearError();
     if (SDL_GetWindowSurface(window_) == nullptr) {
-        const std::string why =
-            std::string("dotvore: cannot draw in the window: ") + SDL_GetError();
+        // SDL may give no reason (its Wayland driver gives none for the software surface).
+        const std::string reason = *SDL_GetError() != '\0' ? SDL_GetError() : "no reason given";
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return why;
+        if (!accelerated) return {};
+        return "dotvore: cannot draw in the window: SDL's \"" + name +
+               "\" video driver gives it neither a surface of its own nor an accelerated one (" +
+               reason + ")";
     }
     if (SDL_Surface* icon = face_icon()) {
         SDL_SetWindowIcon(window_, icon);
         SDL_FreeSurface(icon);
     }
+    full_screen_ = full_screen();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    const bool x11 = SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE &&
+                     info.subsystem == SDL_SYSWM_X11 && info.info.x11.display != nullptr;
     wake_event_ = SDL_RegisterEvents(1);
     {
         std::lock_guard lock(wake_mutex_);
-        can_wake_ = wake_event_ != static_cast<Uint32>(-1);
+        if (x11) display_fd_ = ConnectionNumber(info.info.x11.display);
+        can_wake_ = display_fd_ >= 0 || wake_event_ != static_cast<Uint32>(-1);
     }
     return {};
 }
@@ -235,6 +329,7 @@ void Window::end_video() {
         std::lock_guard lock(wake_mutex_);
         can_wake_ = false;
     }
+    x_ending = true;
     if (window_ != nullptr) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -242,6 +337,26 @@ void Window::end_video() {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     std::lock_guard lock(shown_mutex_);
     shown_cv_.notify_all();
+}
+
+int Window::wait_event(SDL_Event& event, std::optional<Clock::time_point> until) {
+    const auto left_ms = [&]() -> int {
+        if (!until) return -1;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
+        return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 1 << 30));
+    };
+    if (display_fd_ < 0) {
+        return until ? SDL_WaitEventTimeout(&event, left_ms()) : SDL_WaitEvent(&event);
+    }
+    // Everything Xlib has read already is taken first: the connection polls readable only for
+    // what is still to come.
+    if (SDL_PollEvent(&event) != 0) return 1;
+    pollfd fds[2] = {{display_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    if (poll(fds, 2, left_ms()) > 0 && (fds[1].revents & POLLIN) != 0) {
+        std::uint64_t count = 0;
+        (void)!read(wake_fd_, &count, sizeof count);
+    }
+    return SDL_PollEvent(&event);
 }
 
 void Window::loop() {
@@ -257,17 +372,13 @@ void Window::loop() {
             until = Clock::time_point(std::chrono::duration_cast<Clock::duration>(turn));
         }
         if (closing_) until = until ? std::min(*until, next_close_press_) : next_close_press_;
+        if (pointer_shown_ && full_screen_) {
+            const Clock::time_point hide = last_motion_ + pointer_rest;
+            until = until ? std::min(*until, hide) : hide;
+        }
 
         SDL_Event event;
-        int got = 0;
-        if (until) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
-            got = SDL_WaitEventTimeout(&event, static_cast<int>(std::max<std::int64_t>(
-                                                   0, static_cast<std::int64_t>(left.count()))));
-        } else {
-            got = SDL_WaitEvent(&event);
-        }
-        if (got != 0) {
+        if (wait_event(event, until) != 0) {
             handle(event);
             while (SDL_PollEvent(&event) != 0) handle(event);
         }
@@ -275,6 +386,7 @@ void Window::loop() {
 
         const Clock::time_point after = Clock::now();
         if (closing_ && after >= next_close_press_) close_pressed();
+        show_pointer(!full_screen_ || after < last_motion_ + pointer_rest);
         if (screen_.generation() != drawn_generation_ || whole_) due = true;
         if (!due) {
             // A blink turn: only the cells that blink (or the cursor's) are drawn again.
@@ -304,8 +416,37 @@ void Window::loop() {
     }
 }
 
+bool Window::full_screen() const {
+    // On X11 the window manager keeps the state, and may change it itself (SDL's flag does not
+    // follow then).
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        if (const auto full = x_full_screen(info.info.x11.display, info.info.x11.window)) {
+            return *full;
+        }
+    }
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) return true;
+    // A compositor may make the window fill its screen without telling SDL (a kiosk shell does).
+    SDL_Rect bounds;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    return display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w == w &&
+           bounds.h == h;
+}
+
+void Window::show_pointer(bool shown) {
+    if (shown == pointer_shown_) return;
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+    pointer_shown_ = shown;
+}
+
 void Window::handle(const SDL_Event& event) {
+    if (event.type == SDL_MOUSEMOTION) last_motion_ = Clock::now();
     if (event.type == SDL_WINDOWEVENT) {
+        // The state is read again whenever the window changes: full screen follows it.
+        full_screen_ = full_screen();
         switch (event.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESIZED:
@@ -328,11 +469,21 @@ void Window::handle(const SDL_Event& event) {
             case KeyAction::Kind::Break:
                 keyboard_.request_break();
                 break;
-            case KeyAction::Kind::FullScreen:
-                full_screen_ = !full_screen_;
-                SDL_SetWindowFullscreen(window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            case KeyAction::Kind::FullScreen: {
+                // From the window's real state, whoever set it last (the desktop may have). SDL
+                // asks for a state only when it believes the window is in the other one.
+                const bool full = full_screen();
+                const bool sdl_full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+                if (full == sdl_full) {
+                    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                } else {
+                    SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                }
+                full_screen_ = full_screen();
                 whole_ = true;
                 break;
+            }
             case KeyAction::Kind::Close:
                 if (!closing_) {
                     closing_ = true;

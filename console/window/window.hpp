@@ -2,7 +2,8 @@
 #pragma once
 // The window front end: an SDL2 window showing the Screen as the PC's text mode did. One thread
 // makes every SDL video call: it sleeps until the Screen changes, an event arrives or the blink
-// turns, and draws only the cells that changed, straight into the window's surface.
+// turns, and draws only the cells that changed, into the window's surface (on drivers that give
+// the window no surface of its own, SDL's accelerated one: a streaming texture it presents).
 
 #include <SDL2/SDL.h>
 
@@ -10,8 +11,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,13 +50,22 @@ class Window : public FrontEnd {
     // --- The video thread. ---
     void run(std::promise<std::string> started);
     std::string open();  // "" or the problem
+    std::string open_window(bool accelerated);
     void loop();
+    // Waits for the next event until `until` (none: for ever) or a wake(); 1 with `event` set,
+    // 0 when none came.
+    int wait_event(SDL_Event& event, std::optional<Clock::time_point> until);
     void handle(const SDL_Event& event);
     void draw(bool whole);
     void close_pressed();
+    // Whether the window fills its screen, whoever made it so.
+    bool full_screen() const;
+    void show_pointer(bool shown);
     void end_video();
 
-    // Any thread: wakes the video thread (no-op once the window is going).
+    // Any thread: wakes the video thread. On X11 it only writes wake_fd_, which the video thread
+    // polls beside the display's connection: no other thread ever sends the window anything, so
+    // nothing can reach a window that is being destroyed. Elsewhere it also pushes an SDL event.
     void wake();
 
     Screen& screen_;
@@ -67,6 +79,8 @@ class Window : public FrontEnd {
     std::mutex wake_mutex_;
     bool can_wake_ = false;
     Uint32 wake_event_ = 0;
+    int wake_fd_ = -1;     // an eventfd
+    int display_fd_ = -1;  // X11: the display's connection, polled instead of SDL's wait
 
     // show_now(): the video thread draws and says which generation it drew.
     std::mutex shown_mutex_;
@@ -83,9 +97,12 @@ class Window : public FrontEnd {
     std::vector<SDL_Rect> rects_;
     bool whole_ = true;
     bool expose_ = false;
-    bool full_screen_ = false;
+    bool reported_draw_failure_ = false;
+    bool full_screen_ = false;  // the window's real state, read again at every window event
     bool closing_ = false;
     Clock::time_point next_close_press_{};
+    Clock::time_point last_motion_{};
+    bool pointer_shown_ = true;
     Clock::time_point last_frame_{};
     std::uint64_t drawn_generation_ = ~std::uint64_t{0};
     pixels::Phase drawn_phase_{};

@@ -15,12 +15,10 @@ CLOSE=$(realpath "$5")
 FIXTURES=$(realpath "$(dirname "$0")/../fixtures")
 export LC_ALL=C.UTF-8
 WORK=$(mktemp -d)
-XVFB=""
-GAME=""
+source "$(dirname "$0")/window.sh"
 
 cleanup() {
-    [[ -n "$GAME" ]] && kill -KILL "$GAME" 2>/dev/null
-    [[ -n "$XVFB" ]] && kill -TERM "$XVFB" 2>/dev/null && wait "$XVFB" 2>/dev/null
+    desktop_stop
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -54,49 +52,13 @@ rc=$?
 ((rc == 1)) || fail "with a display that cannot be opened the status is $rc, expected 1"
 (($(wc -l < "$WORK/err") == 1)) || fail "a display that cannot be opened: $(cat "$WORK/err")"
 
-# A private X server on a free display number. With several X servers starting and ending at
-# once, one that took a number and answered has been seen to take no connection a moment later,
-# so copies of this test (other checkouts' suites, a sanitizer run) take turns: the lock is held
-# until this one ends. A server that does not answer is ended and another started.
-start_xvfb() {
-    local try
-    if [[ -z "${LOCKED:-}" ]]; then
-        exec 9>"${TMPDIR:-/tmp}/dotvore-window-test.lock"
-        flock 9
-        LOCKED=yes
-    fi
-    for try in $(seq 5); do
-        : > "$WORK/display"
-        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" 9>&- &
-        XVFB=$!
-        for _ in $(seq 100); do
-            [[ -s "$WORK/display" ]] && break
-            kill -0 "$XVFB" 2>/dev/null || break
-            sleep 0.1
-        done
-        if [[ -s "$WORK/display" ]]; then
-            export DISPLAY=":$(head -1 "$WORK/display")"
-            for _ in $(seq 30); do
-                xdpyinfo >/dev/null 2>&1 && return 0
-                kill -0 "$XVFB" 2>/dev/null || break
-                sleep 0.1
-            done
-        fi
-        kill -TERM "$XVFB" 2>/dev/null
-        wait "$XVFB" 2>/dev/null
-        XVFB=""
-        sleep 0.$((RANDOM % 10))
-    done
-    fail "no Xvfb would start: $(cat "$WORK/xvfb.log")"
-}
 start_xvfb
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 # start_window: the game in a window, made 720 x 400 so every window pixel is one of the PC's.
 start_window() {
     : > "$WORK/cells"
-    "$BIN" --window --mute </dev/null >"$WORK/out" 2>"$WORK/err" 9>&- &
-    GAME=$!
+    start_game --window --mute
     WIN=""
     for _ in $(seq 200); do
         WIN=$(xdotool search --name '^DOTVORE$' 2>/dev/null | head -1)
@@ -124,44 +86,6 @@ start_window() {
         sleep 0.1
     done
     fail "the window did not take the size 720 x 400"
-}
-
-# capture: the window read back into $WORK/cells (25 glyph rows, 25 colour rows, the cursor);
-# every cell must be a glyph of the font. try_capture: the same, failing quietly, for a window
-# that may still show what it drew before its new size.
-try_capture() {
-    xwd -id "$WIN" -silent > "$WORK/shot.xwd" 2>/dev/null && "$CELLS" "$WORK/shot.xwd" > "$WORK/cells"
-}
-capture() {
-    try_capture || fail "a cell of the window is no glyph of the font"
-}
-glyph_row() { sed -n "${1}p" "$WORK/cells"; }
-colour_row() { sed -n "$((25 + $1))p" "$WORK/cells"; }
-cursor() { sed -n 51p "$WORK/cells"; }
-
-# wait_row ROW REGEX [SECONDS]: until the window's row matches.
-wait_row() {
-    local deadline=$((SECONDS + ${3:-30}))
-    while ((SECONDS < deadline)); do
-        try_capture && [[ "$(glyph_row "$1")" =~ $2 ]] && return 0
-        sleep 0.2
-    done
-    fail "row $1 never matched /$2/"
-}
-
-# expect_exit STATUS LAST_LINE: the game ends with STATUS, its last line on standard output.
-expect_exit() {
-    local rc
-    for _ in $(seq 300); do
-        kill -0 "$GAME" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$GAME" 2>/dev/null && fail "the game did not end"
-    wait "$GAME"
-    rc=$?
-    GAME=""
-    ((rc == $1)) || fail "exit status $rc, expected $1"
-    [[ "$(tail -1 "$WORK/out")" == "$2" ]] || fail "last line \"$(tail -1 "$WORK/out")\", expected \"$2\""
 }
 
 # The face's position on rows 2..23 as "ROW COL", or nothing.
@@ -197,39 +121,7 @@ xdotool type --window "$WIN" 10000
 xdotool key --window "$WIN" Return
 wait_row 25 '^dots 468' 90
 capture
-actors="☺☻♥♦♣♠"
-row=0
-while IFS= read -r want <&3 && IFS= read -r want_attr <&4; do
-    row=$((row + 1))
-    got=$(glyph_row "$row")
-    got_colour=$(colour_row "$row")
-    for ((i = 0; i < 80; i++)); do
-        w=${want:i:1} g=${got:i:1} wa=${want_attr:i:1} gc=${got_colour:i:1}
-        where="row $row column $((i + 1)) shows \"$g\" in colour \"$gc\", the map has \"$w\" ($wa)"
-        if [[ "$w" == "$g" ]]; then
-            if [[ "$g" == " " ]]; then
-                [[ "$gc" == " " ]] || fail "$where"
-            elif [[ "$wa" == "F" ]]; then
-                [[ "$gc" == "a" ]] || fail "$where: a flashing dot is light green"
-            else
-                [[ "$gc" == "7" ]] || fail "$where: the maze is grey"
-            fi
-        elif [[ "$actors" == *"$g"* && ("$w" == "∙" || "$w" == " ") && $((i % 2)) == 0 ]]; then
-            continue  # an actor on a key column
-        elif [[ "$w" == "∙" && "$g" == " " && "$wa" == "F" ]]; then
-            continue  # a flashing dot in its dark half
-        else
-            fail "$where"
-        fi
-    done
-done 3<"$FIXTURES/playfield.txt" 4<"$FIXTURES/playfield_flash.txt"
-((row == 24)) || fail "compared $row rows of the map, expected 24"
-
-# Row 25: the title in bright white, everything else in grey.
-status=$(glyph_row 25) status_colour=$(colour_row 25)
-[[ "${status:27:18}" == "    D O T V O R E " ]] || fail "row 25 shows \"$status\""
-[[ "${status_colour:27:18}" == "    f f f f f f f " ]] || fail "the title's colours: ${status_colour:27:18}"
-[[ "${status_colour:0:27}${status_colour:45:35}" =~ ^[7\ ]+$ ]] || fail "row 25's colours: $status_colour"
+check_playfield
 
 # The flashing dots: all light green in one blink half, all black in the other.
 flashing=()

@@ -1,0 +1,63 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The window on a Wayland desktop without X: weston (x11 backend, in a private Xvfb, with its own
+# runtime folder) and the game with only WAYLAND_DISPLAY set. Read back from weston's output: the
+# prompt with the cursor after it, then the map's playfield; keys reach the game through weston's
+# seat; Ctrl-C ends with "*Break*" and status 0. Only this test's own servers are started and
+# ended.
+set -u
+BIN=$(realpath "$1")
+CELLS=$(realpath "$4")
+FIXTURES=$(realpath "$(dirname "$0")/../fixtures")
+export LC_ALL=C.UTF-8
+WORK=$(mktemp -d)
+source "$(dirname "$0")/window.sh"
+
+cleanup() {
+    desktop_stop
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    [[ -s "$WORK/cells" ]] && { echo "--- weston's output last read:"; grep -n "?" "$WORK/cells" | head -5; cat -A "$WORK/cells" | head -2; tail -1 "$WORK/cells"; }
+    [[ -s "$WORK/out" ]] && { echo "--- stdout:"; cat -A "$WORK/out" | tail -5; }
+    [[ -s "$WORK/err" ]] && { echo "--- stderr:"; cat "$WORK/err"; }
+    [[ -s "$WORK/weston.log" ]] && { echo "--- weston:"; tail -5 "$WORK/weston.log"; }
+    exit 1
+}
+
+start_xvfb
+start_weston 720x400
+# A Wayland session without X: the game sees only the compositor.
+GAME_ENV=(-u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY="$WAYLAND_NAME" XDG_RUNTIME_DIR="$WORK/runtime")
+start_game --window --mute
+
+### The prompt, the cursor after it: the game draws on Wayland.
+wait_row 1 '^How fast \(0-30000\)\? {61}$' 30 "$WESTON_WINDOW"
+seen=""
+for _ in $(seq 40); do
+    capture "$WESTON_WINDOW"
+    c=$(cursor)
+    [[ "$c" == "cursor none" ]] && { sleep 0.05; continue; }
+    [[ "$c" == "cursor 1 21" ]] || fail "the cursor shows at ${c#cursor }, expected 1 21"
+    seen=yes
+    break
+done
+[[ -n "$seen" ]] || fail "the cursor never showed at the prompt"
+
+### Keys through weston's seat: the speed typed shows, then the playfield as the map has it.
+xdotool type --delay 50 10000
+wait_row 1 '^How fast \(0-30000\)\? 10000 {55}$' 10 "$WESTON_WINDOW"
+xdotool key Return
+wait_row 25 '^dots 468' 90 "$WESTON_WINDOW"
+capture "$WESTON_WINDOW"
+check_playfield
+
+### Ctrl-C ends the game: "*Break*", status 0.
+xdotool key ctrl+c
+# libdecor names a missing plugin of its own on standard error; nothing else may be there.
+ALLOWED_ERR='^(Couldn.t open plugin directory|No plugins found, falling back on no decorations)' \
+    expect_exit 0 "*Break*"
+echo PASS
