@@ -98,8 +98,7 @@ install:
 uninstall:
 	DESTDIR='$(DESTDIR)' scripts/uninstall '$(BUILD)' '$(PREFIX)'
 
-# The Debian package of the build, for /usr: $(BUILD)/deb/dotvore_<version>_<arch>.deb, stripped,
-# with the debug information apart in dotvore-dbgsym_<version>_<arch>.ddeb.
+# The Debian package of the build, for /usr: $(BUILD)/deb/dotvore_<version>_<arch>.deb, stripped.
 deb: build
 	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/deb
 

@@ -25,8 +25,13 @@ if [[ $(installed) != "" && $(installed) != not-installed ]]; then
     exit 77
 fi
 
+# apt's download folder is a private one: the machine's is locked for as long as another apt
+# (a clean chroot binds it in) downloads, which DPkg::Lock::Timeout does not wait for.
+mkdir -p "$WORK/archives/partial"
+chown _apt "$WORK/archives/partial" 2>/dev/null
 apt_get() {
-    DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=600 "$@" >"$WORK/apt.log" 2>&1 ||
+    DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=600 \
+        -o Dir::Cache::Archives="$WORK/archives" "$@" >"$WORK/apt.log" 2>&1 ||
         { cat "$WORK/apt.log"; return 1; }
 }
 # Whatever happens below, the package goes again.

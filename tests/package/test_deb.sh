@@ -47,9 +47,8 @@ head -n 1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packag
     fail "the copyright file is not in Debian's machine-readable format"
 grep -q '^License: GPL-2+$' "$doc/copyright" || fail "the copyright file does not name GPL-2+"
 
-# The game is stripped, hardened as dpkg-buildflags hardens (a position-independent executable,
-# BIND_NOW, the stack protector, FORTIFY's checked functions), and its debug information is in
-# the dbgsym package beside it, found by its build ID.
+# The game is stripped and hardened as dpkg-buildflags hardens: a position-independent
+# executable, BIND_NOW, the stack protector, FORTIFY's checked functions.
 game=$WORK/x/usr/games/dotvore
 ! readelf -S "$game" | grep -q '\.debug_' || fail "the packaged game has debug information"
 readelf -h "$game" | grep -q 'Type: *DYN' || fail "the packaged game is no position-independent executable"
@@ -58,12 +57,6 @@ readelf -d "$game" | grep -q 'FLAGS_1.*NOW.*PIE' || fail "the packaged game's FL
 symbols=$(readelf --dyn-syms -W "$game")
 grep -q ' __stack_chk_fail' <<<"$symbols" || fail "the packaged game has no stack protector"
 grep -qE ' __[a-z]+_chk@' <<<"$symbols" || fail "the packaged game calls none of FORTIFY's checked functions"
-build_id=$(readelf -n "$game" | sed -n 's/^ *Build ID: //p')
-[ -n "$build_id" ] || fail "the packaged game has no build ID"
-ddeb=$(echo "$(dirname "$deb")"/dotvore-dbgsym_*.ddeb)
-[ -f "$ddeb" ] || fail "no dbgsym package beside $deb"
-dpkg-deb -c "$ddeb" | grep -q "usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug$" ||
-    fail "the dbgsym package has no debug information for build ID $build_id"
 
 # lintian: no error. Its warnings are printed for the record.
 lintian --fail-on error "$deb" >"$WORK/lintian.log" 2>&1

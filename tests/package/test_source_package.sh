@@ -35,6 +35,18 @@ for field in Package Version Architecture Section Depends Description; do
         fail "$field: the source package has \"$(dpkg-deb -f "$deb" "$field")\", make deb \"$(dpkg-deb -f "$cpack_deb" "$field")\""
 done
 
+# The game is stripped; its debug information is in the dbgsym package, found by the build ID.
+mkdir "$WORK/x"
+dpkg-deb -x "$deb" "$WORK/x"
+game=$WORK/x/usr/games/dotvore
+! readelf -S "$game" | grep -q '\.debug_' || fail "the source package's game has debug information"
+build_id=$(readelf -n "$game" | sed -n 's/^ *Build ID: //p')
+[ -n "$build_id" ] || fail "the source package's game has no build ID"
+dbgsym=$WORK/dotvore-dbgsym_$VERSION-1_$(dpkg --print-architecture).deb
+[ -f "$dbgsym" ] || fail "dpkg-buildpackage made no $(basename "$dbgsym")"
+dpkg-deb -c "$dbgsym" | grep -q "usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug$" ||
+    fail "the dbgsym package has no debug information for build ID $build_id"
+
 # lintian on the source and the binary packages: a first upload closes no bug; nothing else.
 lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs \
     "$WORK/dotvore_$VERSION-1_$(dpkg --print-architecture).changes" >"$WORK/lintian.log" 2>&1
