@@ -66,6 +66,21 @@ function ticksByKind(root) {
   for (const p of processes(root)) by.set(p.kind, (by.get(p.kind) || 0) + p.ticks);
   return by;
 }
+async function cpuOver(root, ms, during) {
+  const before = ticksByKind(root);
+  const start = Date.now();
+  const work = during ? during(start + ms) : null;
+  await new Promise((r) => setTimeout(r, ms));
+  await work;
+  const after = ticksByKind(root);
+  const elapsed = (Date.now() - start) / 1000;
+  const out = [];
+  for (const [kind, t] of after) {
+    const share = ((t - (before.get(kind) || 0)) / tick / elapsed) * 100;
+    out.push(`${kind} ${share.toFixed(2)} %`);
+  }
+  return out.join(', ');
+}
 // A browser's processes are its main process's descendants: each browser is told apart by the
 // main process it launched.
 function chromiumChildren() {

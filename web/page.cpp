@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -83,8 +84,10 @@ class BrowserYield final : public web::Yield {
         return std::chrono::duration_cast<Duration>(
             std::chrono::duration<double, std::milli>(emscripten_get_now()));
     }
+    // The browser's timers count whole milliseconds and cut a fraction off: a sleep is rounded
+    // up, so it never ends before the moment it was for (and wakes again for the rest).
     void sleep(Duration d) override {
-        page_sleep(std::chrono::duration<double, std::milli>(d).count());
+        page_sleep(std::ceil(std::chrono::duration<double, std::milli>(d).count()));
     }
 };
 
