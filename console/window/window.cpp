@@ -23,7 +23,6 @@
 namespace console::window {
 namespace {
 
-constexpr auto frame_interval = std::chrono::microseconds(1'000'000 / 60);
 // While the close button's request is not yet taken (the play-again question ignores a break
 // request), it is made again at this pace.
 constexpr auto close_repeat = std::chrono::milliseconds(250);
@@ -177,6 +176,7 @@ FrontEndKind window_front_end() {
 Window::Window(const FrontEndParts& parts)
     : screen_(parts.screen),
       keyboard_(parts.keyboard),
+      pacer_(parts.screen, parts.keyboard, parts.timebase),
       picture_(pixels::palette_xrgb()),
       scaler_(pixels::picture_width, pixels::picture_height) {
     wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -197,7 +197,7 @@ Window::Window(const FrontEndParts& parts)
 
 Window::~Window() {
     give_back();
-    screen_.set_change_hook({});
+    pacer_.set_wake({});
     display_lost_route = nullptr;
     close(wake_fd_);
 }
@@ -237,7 +237,8 @@ void Window::run(std::promise<std::string> started) {
         return;
     }
     // The Screen wakes this thread when it changes; armed again after every frame.
-    screen_.set_change_hook([this] { wake(); });
+    // The pacer wakes this thread when a frame is due (the game's burst of writes is over).
+    pacer_.set_wake([this] { wake(); });
     started.set_value({});
     loop();
     end_video();
@@ -360,16 +361,13 @@ int Window::wait_event(SDL_Event& event, std::optional<Clock::time_point> until)
 }
 
 void Window::loop() {
-    bool due = true;  // a frame is wanted as soon as the frame pace allows
     while (!stopping_) {
         const Clock::time_point now = Clock::now();
         std::optional<Clock::time_point> until;
-        if (due || show_requested_) {
-            until = std::max(now, last_frame_ + frame_interval);
-            if (show_requested_) until = now;
-        } else if (picture_.has_blink() || picture_.has_cursor()) {
-            const Duration turn = pixels::next_turn(blink_clock_now(), picture_.has_cursor());
-            until = Clock::time_point(std::chrono::duration_cast<Clock::duration>(turn));
+        if (show_requested_ || whole_) {
+            until = now;
+        } else if (const std::optional<Duration> due = pacer_.due()) {
+            until = Clock::time_point(std::chrono::duration_cast<Clock::duration>(*due));
         }
         if (closing_) until = until ? std::min(*until, next_close_press_) : next_close_press_;
         if (pointer_shown_ && full_screen_) {
@@ -387,25 +385,22 @@ void Window::loop() {
         const Clock::time_point after = Clock::now();
         if (closing_ && after >= next_close_press_) close_pressed();
         show_pointer(!full_screen_ || after < last_motion_ + pointer_rest);
-        if (screen_.generation() != drawn_generation_ || whole_) due = true;
-        if (!due) {
-            // A blink turn: only the cells that blink (or the cursor's) are drawn again.
-            const pixels::Phase phase = pixels::phase_at(blink_clock_now());
-            due = (picture_.has_blink() && phase.blink_shown != drawn_phase_.blink_shown) ||
-                  (picture_.has_cursor() && phase.cursor_shown != drawn_phase_.cursor_shown);
-        }
+        // A burst of writes is over, a blink or cursor turn, or the window was resized.
+        const bool due = whole_ || pacer_.frame_due();
         if (expose_ && !due) {
             // The window lost its pixels on the screen but not in its surface: send them again.
             SDL_UpdateWindowSurface(window_);
             expose_ = false;
         }
-        if ((due && after >= last_frame_ + frame_interval) || show_requested_) {
+        if (due || show_requested_) {
             const bool show = show_requested_.exchange(false);
             draw(whole_);
-            last_frame_ = after;
-            due = false;
-            screen_.arm_change_hook();
-            if (screen_.generation() != drawn_generation_) due = true;
+            // Only the cells that blink (or the cursor's) are drawn again at a turn.
+            std::optional<Duration> turn;
+            if (picture_.has_blink() || picture_.has_cursor()) {
+                turn = pixels::next_turn(blink_clock_now(), picture_.has_cursor());
+            }
+            pacer_.drawn(drawn_generation_, turn);
             if (show) {
                 std::lock_guard lock(shown_mutex_);
                 shown_any_ = true;
@@ -454,6 +449,17 @@ void Window::handle(const SDL_Event& event) {
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
                 expose_ = true;
+                break;
+            // A window nobody can see holds the game, as a suspended program; the close button
+            // hides the window on its way out, which is no reason to hold.
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                if (!closing_) pacer_.set_seen(false);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN:
+                pacer_.set_seen(true);
                 break;
             default:
                 break;

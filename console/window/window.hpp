@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/display_pacer.hpp"
 #include "console/front_end.hpp"
 #include "console/keyboard.hpp"
 #include "console/pixels/pixels.hpp"
@@ -70,6 +71,8 @@ class Window : public FrontEnd {
 
     Screen& screen_;
     Keyboard& keyboard_;
+    // When a frame is drawn, and the hold while the window cannot be seen.
+    DisplayPacer pacer_;
 
     std::thread thread_;
     std::mutex give_back_mutex_;
@@ -103,7 +106,6 @@ class Window : public FrontEnd {
     Clock::time_point next_close_press_{};
     Clock::time_point last_motion_{};
     bool pointer_shown_ = true;
-    Clock::time_point last_frame_{};
     std::uint64_t drawn_generation_ = ~std::uint64_t{0};
     pixels::Phase drawn_phase_{};
 };
