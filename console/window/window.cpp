@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "console/blink.hpp"
+#include "console/pixels/face.hpp"
 #include "console/pixels/font.hpp"
 #include "console/window/key_map.hpp"
 
@@ -50,27 +51,44 @@ bool driver_named(const std::string& driver) {
     return false;
 }
 
-// The window's icon: the player's face.
+// The window's icon: the face the menu shows too, at the sizes a desktop picks from.
+constexpr int icon_sizes[] = {16, 24, 32, 48, 64, 128};
+constexpr int sdl_icon_size = 64;  // the one size SDL itself sets
+
 SDL_Surface* face_icon() {
-    constexpr int scale_x = 3;
-    constexpr int scale_y = 2;
-    constexpr int size = 32;
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGB888);
+    std::vector<std::uint32_t> face = pixels::face_picture(sdl_icon_size);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, sdl_icon_size, sdl_icon_size, 32,
+                                                       SDL_PIXELFORMAT_ARGB8888);
     if (icon == nullptr) return nullptr;
-    const pixels::Palette palette = pixels::palette_xrgb();
-    auto* px = static_cast<std::uint32_t*>(icon->pixels);
-    const int pitch = icon->pitch / 4;
-    const int left = (size - pixels::cell_width * scale_x) / 2;
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const int gx = (x - left) / scale_x;
-            const int gy = y / scale_y;
-            const bool lit = x >= left && gx < pixels::cell_width &&
-                             ((pixels::glyph_row9(glyph::player, gy) >> (8 - gx)) & 1) != 0;
-            px[y * pitch + x] = palette[lit ? 15 : 1];
-        }
+    for (int y = 0; y < sdl_icon_size; ++y) {
+        std::memcpy(static_cast<std::uint8_t*>(icon->pixels) + y * icon->pitch,
+                    face.data() + static_cast<std::size_t>(y) * sdl_icon_size,
+                    sdl_icon_size * sizeof(std::uint32_t));
     }
     return icon;
+}
+
+// On X11 every size goes into _NET_WM_ICON (width, height, then ARGB pixels, each a long),
+// in place of SDL's one.
+void x_set_icons(Display* display, ::Window window) {
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (x11 == nullptr) return;
+    using InternAtom = Atom (*)(Display*, const char*, Bool);
+    using ChangeProperty =
+        int (*)(Display*, ::Window, Atom, Atom, int, int, const unsigned char*, int);
+    auto intern = reinterpret_cast<InternAtom>(dlsym(x11, "XInternAtom"));
+    auto change = reinterpret_cast<ChangeProperty>(dlsym(x11, "XChangeProperty"));
+    dlclose(x11);
+    if (intern == nullptr || change == nullptr) return;
+    std::vector<long> data;
+    for (const int size : icon_sizes) {
+        data.push_back(size);
+        data.push_back(size);
+        for (const std::uint32_t px : pixels::face_picture(size)) data.push_back(px);
+    }
+    change(display, window, intern(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+           PropModeReplace, reinterpret_cast<const unsigned char*>(data.data()),
+           static_cast<int>(data.size()));
 }
 
 // Xlib calls its handlers without a context of ours; the one open window's route for a display
@@ -316,6 +334,7 @@ std::string Window::open_window(bool accelerated) {
     SDL_VERSION(&info.version);
     const bool x11 = SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE &&
                      info.subsystem == SDL_SYSWM_X11 && info.info.x11.display != nullptr;
+    if (x11) x_set_icons(info.info.x11.display, info.info.x11.window);
     wake_event_ = SDL_RegisterEvents(1);
     {
         std::lock_guard lock(wake_mutex_);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Writes the game's icon at each size given: OUT_DIR/<size>x<size>/apps/dotvore.png.
+// Writes the game's icon (its face) at each size given: OUT_DIR/<size>x<size>/apps/dotvore.png.
 // Usage: dotvore_icons OUT_DIR SIZE...
 
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "packaging/icon/face_icon.hpp"
+#include "console/pixels/face.hpp"
 #include "packaging/icon/png.hpp"
 
 int main(int argc, char** argv) {
@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
         const std::filesystem::path dir =
             std::filesystem::path(argv[1]) / (side + "x" + side) / "apps";
         std::filesystem::create_directories(dir);
-        const std::string png = packaging::png_rgb(size, size, packaging::face_icon(size));
+        const std::string png =
+            packaging::png_rgba(size, size, console::pixels::face_picture(size));
         std::ofstream out(dir / "dotvore.png", std::ios::binary | std::ios::trunc);
         out.write(png.data(), static_cast<std::streamsize>(png.size()));
         if (!out.flush()) {

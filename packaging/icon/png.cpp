@@ -1,23 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "packaging/icon/png.hpp"
 
-#include <algorithm>
-#include <array>
+#include <zlib.h>
+
 #include <stdexcept>
+#include <string_view>
 
 namespace packaging {
 
 namespace {
-
-constexpr std::array<std::uint32_t, 256> crc_table() {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
 
 void put_u32(std::string& out, std::uint32_t v) {
     out += static_cast<char>(v >> 24);
@@ -26,79 +17,58 @@ void put_u32(std::string& out, std::uint32_t v) {
     out += static_cast<char>(v);
 }
 
-// One chunk: length, type, data, and the CRC of type and data.
+// One chunk: length, type, data, and the CRC-32 of type and data.
 void put_chunk(std::string& out, std::string_view type, std::string_view data) {
     put_u32(out, static_cast<std::uint32_t>(data.size()));
     const std::string body = std::string(type) + std::string(data);
     out += body;
-    put_u32(out, crc32(body));
+    put_u32(out, static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                                    static_cast<uInt>(body.size()))));
+}
+
+std::string deflated(const std::string& raw) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                  reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
+                  Z_BEST_COMPRESSION) != Z_OK)
+        throw std::runtime_error("png_rgba: zlib could not compress the image");
+    out.resize(size);
+    return out;
 }
 
 }  // namespace
 
-std::uint32_t crc32(std::string_view bytes) {
-    static constexpr std::array<std::uint32_t, 256> table = crc_table();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (const char ch : bytes) c = table[(c ^ static_cast<std::uint8_t>(ch)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-std::uint32_t adler32(std::string_view bytes) {
-    constexpr std::uint32_t mod = 65521;
-    std::uint32_t a = 1;
-    std::uint32_t b = 0;
-    for (const char ch : bytes) {
-        a = (a + static_cast<std::uint8_t>(ch)) % mod;
-        b = (b + a) % mod;
-    }
-    return (b << 16) | a;
-}
-
-std::string zlib_stored(std::string_view bytes) {
-    // Header: deflate with a 32 KB window, no dictionary, the check bits making it a multiple
-    // of 31.
-    std::string out = "\x78\x01";
-    std::size_t at = 0;
-    do {
-        const std::size_t n = std::min<std::size_t>(bytes.size() - at, 65535);
-        const bool last = at + n == bytes.size();
-        out += static_cast<char>(last ? 1 : 0);  // BFINAL, BTYPE 00: stored
-        out += static_cast<char>(n & 0xFF);      // LEN, then its complement, little-endian
-        out += static_cast<char>(n >> 8);
-        out += static_cast<char>(~n & 0xFF);
-        out += static_cast<char>((~n >> 8) & 0xFF);
-        out.append(bytes.substr(at, n));
-        at += n;
-    } while (at < bytes.size());
-    put_u32(out, adler32(bytes));
-    return out;
-}
-
-std::string png_rgb(int width, int height, const std::vector<std::uint8_t>& rgb) {
+std::string png_rgba(int width, int height, const std::vector<std::uint32_t>& argb) {
     if (width <= 0 || height <= 0 ||
-        rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3)
-        throw std::invalid_argument("png_rgb: the pixels do not fill the image");
+        argb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        throw std::invalid_argument("png_rgba: the pixels do not fill the image");
     std::string out = "\x89PNG\r\n\x1a\n";
 
     std::string header;
     put_u32(header, static_cast<std::uint32_t>(width));
     put_u32(header, static_cast<std::uint32_t>(height));
     header += '\x08';  // 8 bits a sample
-    header += '\x02';  // RGB
+    header += '\x06';  // RGBA
     header += '\x00';  // deflate
     header += '\x00';  // adaptive filtering (each row says its filter)
     header += '\x00';  // not interlaced
     put_chunk(out, "IHDR", header);
 
-    // Each row: filter type 0 (none), then its pixels.
-    const std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
+    // Each row: filter type 0 (none), then its pixels as R, G, B, A.
     std::string raw;
-    raw.reserve((row_bytes + 1) * static_cast<std::size_t>(height));
+    raw.reserve((static_cast<std::size_t>(width) * 4 + 1) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
         raw += '\x00';
-        raw.append(reinterpret_cast<const char*>(rgb.data()) + y * row_bytes, row_bytes);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = argb[static_cast<std::size_t>(y) * width + x];
+            raw += static_cast<char>(p >> 16);
+            raw += static_cast<char>(p >> 8);
+            raw += static_cast<char>(p);
+            raw += static_cast<char>(p >> 24);
+        }
     }
-    put_chunk(out, "IDAT", zlib_stored(raw));
+    put_chunk(out, "IDAT", deflated(raw));
     put_chunk(out, "IEND", "");
     return out;
 }

@@ -58,7 +58,7 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 # start_window: the game in a window, made 720 x 400 so every window pixel is one of the PC's.
 start_window() {
     : > "$WORK/cells"
-    start_game --window --mute
+    window_game --window --mute
     WIN=""
     for _ in $(seq 200); do
         WIN=$(xdotool search --name '^DOTVORE$' 2>/dev/null | head -1)
@@ -177,17 +177,17 @@ done
 
 ### Ctrl-C ends the game: "*Break*", status 0.
 xdotool key --window "$WIN" ctrl+c
-expect_exit 0 "*Break*"
+window_exit 0 "*Break*"
 
 ### The close button ends it as Ctrl-C does.
 start_window
 wait_row 1 '^How fast' 20
 "$CLOSE" "$WIN" || fail "close_window failed"
-expect_exit 0 "*Break*"
+window_exit 0 "*Break*"
 
 ### SIGTERM: 143.
 start_window
 wait_row 1 '^How fast' 20
 kill -TERM "$GAME"
-expect_exit 143 ""
+window_exit 143 ""
 echo PASS

@@ -10,6 +10,8 @@ BIN=$(realpath "$1")
 CELLS=$(realpath "$4")
 FIXTURES=$(realpath "$(dirname "$0")/../fixtures")
 export LC_ALL=C.UTF-8
+source "$(dirname "$0")/need.sh"
+need_tools Xvfb weston xdotool xdpyinfo xwd xwininfo flock
 WORK=$(mktemp -d)
 source "$(dirname "$0")/window.sh"
 
@@ -32,7 +34,7 @@ start_xvfb
 start_weston 720x400
 # A Wayland session without X: the game sees only the compositor.
 GAME_ENV=(-u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY="$WAYLAND_NAME" XDG_RUNTIME_DIR="$WORK/runtime")
-start_game --window --mute
+window_game --window --mute
 
 ### The prompt, the cursor after it: the game draws on Wayland.
 wait_row 1 '^How fast \(0-30000\)\? {61}$' 30 "$WESTON_WINDOW"
@@ -59,5 +61,5 @@ check_playfield
 xdotool key ctrl+c
 # libdecor names a missing plugin of its own on standard error; nothing else may be there.
 ALLOWED_ERR='^(Couldn.t open plugin directory|No plugins found, falling back on no decorations)' \
-    expect_exit 0 "*Break*"
+    window_exit 0 "*Break*"
 echo PASS

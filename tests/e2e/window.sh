@@ -95,10 +95,10 @@ start_weston() {
         fail "weston's window takes no keyboard focus"
 }
 
-# start_game ARGS...: the game in the background, standard output and error kept in $WORK, its
+# window_game ARGS...: the game in the background, standard output and error kept in $WORK, its
 # environment changed by the `env` arguments in the array GAME_ENV.
 GAME_ENV=()
-start_game() {
+window_game() {
     env "${GAME_ENV[@]}" "$BIN" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" 9>&- &
     GAME=$!
 }
@@ -151,9 +151,9 @@ wait_end() {
     GAME=""
 }
 
-# expect_exit STATUS LAST_LINE: the game ends with STATUS, its last line on standard output,
+# window_exit STATUS LAST_LINE: the game ends with STATUS, its last line on standard output,
 # and nothing on standard error but what the caller allows in $ALLOWED_ERR (a regex).
-expect_exit() {
+window_exit() {
     wait_end
     ((RC == $1)) || fail "exit status $RC, expected $1"
     [[ "$(tail -1 "$WORK/out")" == "$2" ]] || fail "last line \"$(tail -1 "$WORK/out")\", expected \"$2\""

@@ -1,8 +1,9 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The icons the build draws: each a valid PNG of its size (pngcheck, and a zlib reader that
-# checks every CRC and the Adler-32), grey on black, showing the face glyph of the VGA font file
-# itself, every font pixel in place, drawn taller than wide as on the PC's 4:3 screen.
+# checks every CRC and the Adler-32), stored compressed, showing the face glyph of the VGA font
+# file itself in grey, every font pixel in place, drawn taller than wide as on the PC's 4:3
+# screen, centred, black only inside its outline and transparent around it.
 source "$(dirname "$0")/lib.sh" "$1" "$2"
 need_tools pngcheck perl
 
@@ -33,7 +34,28 @@ for size in $sizes; do
         fail "reading $png: $(cat "$WORK/pixels")"
     [[ $(head -n 1 "$WORK/pixels") == "$size $size" ]] ||
         fail "$png is $(head -n 1 "$WORK/pixels"), not $size x $size"
-    got=$(tail -n +2 "$WORK/pixels" | collapse)
+    # Stored compressed: far smaller than its pixels (stored blocks would be larger).
+    (($(stat -c %s "$png") * 4 < size * size * 4)) ||
+        fail "$png takes $(stat -c %s "$png") bytes for $((size * size * 4)) bytes of pixels"
+    # Transparent around the face, black only inside it: no black pixel has a transparent
+    # neighbour across or down, and the border is transparent.
+    tail -n +2 "$WORK/pixels" | awk -v png="$png" '{ row[NR] = $0 } END {
+        for (y = 1; y <= NR; y++) for (x = 1; x <= length(row[y]); x++) {
+            c = substr(row[y], x, 1)
+            if ((y == 1 || y == NR || x == 1 || x == length(row[y])) && c != " ")
+                { print png ": pixel " x "," y " on the border is not transparent"; exit 1 }
+            if (c == "." && (substr(row[y], x - 1, 1) == " " || substr(row[y], x + 1, 1) == " " ||
+                             substr(row[y - 1], x, 1) == " " || substr(row[y + 1], x, 1) == " "))
+                { print png ": black pixel " x "," y " lies outside the face"; exit 1 } } }' \
+        >"$WORK/around" || fail "$(cat "$WORK/around")"
+    # Centred: the margins left and right, and above and below, differ by at most a pixel.
+    read -r left right top bottom < <(tail -n +2 "$WORK/pixels" | awk '/[#.]/ {
+        if (!top) top = NR; bottom = NR; match($0, /[#.].*[#.]/)
+        if (!left || RSTART < left) left = RSTART; if (RSTART + RLENGTH - 1 > right) right = RSTART + RLENGTH - 1
+        w = length($0) } END { print left - 1, w - right, top - 1, NR - bottom }')
+    ((left - right <= 1 && right - left <= 1 && top - bottom <= 1 && bottom - top <= 1)) ||
+        fail "the face at $size is off-centre: margins $left left, $right right, $top top, $bottom bottom"
+    got=$(tail -n +2 "$WORK/pixels" | tr " " "." | collapse)
     [[ $got == "$expected" ]] ||
         fail "$png does not show the face glyph; it shows"$'\n'"$got"$'\n'"instead of"$'\n'"$expected"
     # The face's height over its width: 10 font rows by 8 columns, each row 1.35 times as tall.

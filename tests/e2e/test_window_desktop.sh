@@ -1,0 +1,113 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The window under a window manager (openbox in a private Xvfb), as on a desktop: closing it as the
+# desktop does (wmctrl -c) ends with "*Break*" and status 0 at the speed entry and in play, with
+# nothing on standard error; full screen made by the desktop is left with one Alt+Enter, and
+# entered with one after the desktop left it; the window's icon (_NET_WM_ICON) holds the
+# installed 32 x 32 icon pixel for pixel. bench/window-closes repeats the closes many times.
+# Arguments: the game, then (as every end-to-end test gets them) wav_notes, pane_cells,
+# window_cells, close_window; $7, where given, the folder of the installed icons.
+set -u
+source "$(dirname "$0")/need.sh"
+need_tools Xvfb openbox wmctrl xdotool xdpyinfo xprop xwd xwininfo flock perl
+BIN=$(realpath "$1")
+CELLS=$(realpath "$4")
+ICONS=${7:-$(dirname "$BIN")/packaging/icons}
+PNG_PIXELS=$(realpath "$(dirname "$0")/../package/png_pixels.pl")
+export LC_ALL=C.UTF-8
+WORK=$(mktemp -d)
+source "$(dirname "$0")/window.sh"
+
+cleanup() {
+    desktop_stop
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    [[ -s "$WORK/out" ]] && { echo "--- stdout:"; cat -A "$WORK/out" | tail -5; }
+    [[ -s "$WORK/err" ]] && { echo "--- stderr:"; cat "$WORK/err"; }
+    exit 1
+}
+
+start_xvfb
+start_openbox
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+# in_play: the speed typed, and the playfield shown (read back at 720 x 400).
+in_play() {
+    xdotool type --window "$WIN" 10000
+    xdotool key --window "$WIN" Return
+    xdotool windowsize "$WIN" 720 400
+    wait_row 25 '^dots 468' 90
+}
+
+### Closing as the desktop does, at the speed entry and in play: "*Break*", 0, nothing else.
+for where in entry entry entry play play; do
+    window_game --window --mute
+    game_window
+    [[ "$where" == play ]] && in_play
+    wmctrl -i -c "$WIN" || fail "wmctrl could not close the window"
+    window_exit 0 "*Break*"
+done
+
+### Full screen follows the window's real state, whoever changed it.
+window_game --window --mute
+game_window
+# full_screen yes|no: until the window manager shows the window so.
+full_screen() {
+    local state
+    for _ in $(seq 100); do
+        state=$(xprop -id "$WIN" _NET_WM_STATE 2>/dev/null)
+        if [[ "$state" == *_NET_WM_STATE_FULLSCREEN* ]]; then [[ $1 == yes ]] && return 0
+        else [[ $1 == no ]] && return 0; fi
+        sleep 0.05
+    done
+    fail "the window is not in the state full screen=$1: $state"
+}
+# window_settled: until two reads of the window's size a moment apart agree.
+window_settled() {
+    local a b=""
+    for _ in $(seq 50); do
+        a=$b
+        b=$(xwininfo -id "$WIN" | grep -E 'Width|Height')
+        [[ -n "$a" && "$a" == "$b" ]] && return 0
+        sleep 0.1
+    done
+}
+full_screen no
+wmctrl -i -r "$WIN" -b add,fullscreen
+full_screen yes
+window_settled
+xdotool key --window "$WIN" alt+Return
+full_screen no
+window_settled
+xdotool key --window "$WIN" alt+Return
+full_screen yes
+window_settled
+wmctrl -i -r "$WIN" -b remove,fullscreen
+full_screen no
+window_settled
+xdotool key --window "$WIN" alt+Return
+full_screen yes
+
+### The window's icon: the installed 32 x 32 icon, pixel for pixel (ARGB).
+icon=$(xprop -id "$WIN" -notype -f _NET_WM_ICON 32c ' $0+\n' _NET_WM_ICON)
+[[ "$icon" == "_NET_WM_ICON "[0-9]* ]] || fail "the window has no icon: $icon"
+sizes=$(tr -d ',' <<<"${icon#_NET_WM_ICON }" | awk '{ i = 1; while (i < NF) { w = $i; h = $(i + 1)
+    printf "%sx%s ", w, h; i += 2 + w * h } }')
+[[ " $sizes" == *" 16x16 "* && " $sizes" == *" 32x32 "* && " $sizes" == *" 64x64 "* ]] ||
+    fail "the window's icon has the sizes $sizes"
+tr -d ',' <<<"${icon#_NET_WM_ICON }" | awk '{ i = 1; while (i < NF) { w = $i; h = $(i + 1)
+    if (w == 32 && h == 32) for (y = 0; y < 32; y++) { line = ""
+        for (x = 0; x < 32; x++) line = line (x ? " " : "") $(i + 2 + y * 32 + x); print line }
+    i += 2 + w * h } }' >"$WORK/window_icon"
+perl "$PNG_PIXELS" --argb "$ICONS/32x32/apps/dotvore.png" | tail -n +2 >"$WORK/installed_icon" ||
+    fail "cannot read $ICONS/32x32/apps/dotvore.png"
+[[ -s "$WORK/window_icon" ]] || fail "no 32 x 32 image in the window's icon"
+diff "$WORK/installed_icon" "$WORK/window_icon" >"$WORK/icon_diff" ||
+    fail "the window's 32 x 32 icon differs from the installed one: $(head -5 "$WORK/icon_diff")"
+xdotool key --window "$WIN" ctrl+c
+window_exit 0 "*Break*"
+echo PASS
