@@ -6,6 +6,15 @@
 source "$(dirname "$0")/lib.sh" "$1" "$2"
 need_tools man desktop-file-validate appstreamcli Xvfb xdotool xdpyinfo flock strip readelf
 
+# make install builds nothing: where nothing is built it fails and says to run make build first,
+# and it changes no file of a build but its records of what it installed.
+if make -s -C "$SRC" install BUILD="$WORK/unbuilt" DESTDIR="$WORK/unbuilt-root" >"$WORK/unbuilt.log" 2>&1; then
+    fail "make install of an unbuilt folder succeeded"
+fi
+grep -q 'run make build first' "$WORK/unbuilt.log" || fail "make install of an unbuilt folder said: $(cat "$WORK/unbuilt.log")"
+[ ! -e "$WORK/unbuilt-root" ] || fail "make install of an unbuilt folder installed something"
+touch "$WORK/before-install"
+
 root=$WORK/root
 # A folder that was there before the installation, empty, must still be there after uninstall.
 mkdir -p "$root/usr/local/share/icons/hicolor"
@@ -17,6 +26,9 @@ diff <(sorted_list "$install_files") <(files_under "$prefix") >"$WORK/diff" ||
     { cat "$WORK/diff"; fail "make install did not install exactly the expected files (< expected, > installed)"; }
 [ -z "$(find "$root" -mindepth 1 -maxdepth 1 ! -name usr)$(find "$root/usr" -mindepth 1 -maxdepth 1 ! -name local)" ] ||
     fail "make install wrote outside the prefix: $(find "$root" | grep -v "^$root/usr/local")"
+changed=$(find "$BUILD" -path "$BUILD/package-test" -prune -o -type f -newer "$WORK/before-install" \
+    ! -name install_manifest.txt ! -name install-dirs.txt -print)
+[ -z "$changed" ] || fail "make install changed these files of the build: $changed"
 # The game that was built, stripped: no debug information, otherwise the same bytes.
 strip -o "$WORK/stripped" "$BUILD/dotvore"
 cmp -s "$prefix/games/dotvore" "$WORK/stripped" || fail "the installed game is not the one built, stripped"
