@@ -15,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "console/blink.hpp"
 #include "console/pixels/face.hpp"
@@ -178,6 +179,15 @@ std::optional<bool> x_full_screen(Display* display, ::Window window) {
 std::string window_unavailable() {
     if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER")) return {};
     return "dotvore: no display for the window (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+}
+
+bool screensaver_allowed(const ScreenSnapshot& screen) {
+    if (screen.cursor_visible) return true;  // the line entry: the speed question
+    constexpr std::string_view question = "Play again???";
+    for (std::size_t i = 0; i < question.size(); ++i) {
+        if (screen.at(25, 10 + static_cast<int>(i)).glyph != question[i]) return false;
+    }
+    return true;
 }
 
 FrontEndKind window_front_end() {
@@ -525,9 +535,19 @@ void Window::close_pressed() {
     next_close_press_ = Clock::now() + close_repeat;
 }
 
+void Window::draw_failed(const char* what) {
+    // Told once, with SDL's reason; the window goes on trying at every frame.
+    if (reported_draw_failure_) return;
+    reported_draw_failure_ = true;
+    const std::string line = std::string("dotvore: cannot draw in the window: ") + what + " (" +
+                             (*SDL_GetError() != '\0' ? SDL_GetError() : "no reason given") + ")\n";
+    (void)!write(STDERR_FILENO, line.data(), line.size());
+}
+
 void Window::draw(bool whole) {
+    SDL_ClearError();
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr) return;
+    if (surface == nullptr) return draw_failed("SDL gives the window no surface");
     if (surface->w != scaler_.window_w() || surface->h != scaler_.window_h()) {
         scaler_.resize(surface->w, surface->h);
         whole = true;
@@ -536,6 +556,11 @@ void Window::draw(bool whole) {
     expose_ = false;
 
     const ScreenSnapshot snapshot = screen_.snapshot();
+    // The desktop may blank the screen while the game waits for the player, not while it plays.
+    if (const bool allowed = screensaver_allowed(snapshot); allowed != screensaver_allowed_) {
+        allowed ? SDL_EnableScreenSaver() : SDL_DisableScreenSaver();
+        screensaver_allowed_ = allowed;
+    }
     if (whole) picture_.invalidate();
     drawn_phase_ = pixels::phase_at(blink_clock_now());
     const std::vector<int>& cells = picture_.update(snapshot, drawn_phase_);
@@ -568,7 +593,7 @@ void Window::draw(bool whole) {
     const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                         surface->format->format == SDL_PIXELFORMAT_ARGB8888;
     const bool locked = SDL_MUSTLOCK(surface);
-    if (locked && SDL_LockSurface(surface) != 0) return;
+    if (locked && SDL_LockSurface(surface) != 0) return draw_failed("its surface cannot be locked");
     std::uint32_t* target = nullptr;
     std::ptrdiff_t pitch = 0;
     if (direct) {
@@ -593,7 +618,8 @@ void Window::draw(bool whole) {
         }
     }
     if (locked) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+    if (SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size())) != 0)
+        draw_failed("its surface cannot be shown");
 }
 
 }  // namespace console::window

@@ -30,6 +30,9 @@ namespace console::window {
 
 // "" when there may be a display to open a window on; otherwise the one line that says why not.
 std::string window_unavailable();
+// Whether the desktop's screensaver may start: the game waits for the player (the speed entry,
+// where the cursor shows, or "Play again???" on the status row) instead of playing.
+bool screensaver_allowed(const ScreenSnapshot& screen);
 // How app/ offers the window: `--window`.
 FrontEndKind window_front_end();
 
@@ -58,6 +61,7 @@ class Window : public FrontEnd {
     int wait_event(SDL_Event& event, std::optional<Clock::time_point> until);
     void handle(const SDL_Event& event);
     void draw(bool whole);
+    void draw_failed(const char* what);
     void close_pressed();
     // Whether the window fills its screen, whoever made it so.
     bool full_screen() const;
@@ -101,7 +105,8 @@ class Window : public FrontEnd {
     bool whole_ = true;
     bool expose_ = false;
     bool reported_draw_failure_ = false;
-    bool full_screen_ = false;  // the window's real state, read again at every window event
+    bool screensaver_allowed_ = true;  // as SDL starts, with the hint that allows it
+    bool full_screen_ = false;         // the window's real state, read again at every window event
     bool closing_ = false;
     Clock::time_point next_close_press_{};
     Clock::time_point last_motion_{};
