@@ -20,10 +20,10 @@ ALIGN=$(dirname "$NOTES")/wav_align  # built beside wav_notes
 stop_all() { pulse_record_stop; pulse_stop; cleanup; }
 trap stop_all EXIT
 
-PULSE_DEBUG_LOG=1  # the server's log, with times, tells its own underruns and rewinds
+export PULSE_DEBUG_LOG=1  # the server's log, with times, tells its own underruns and rewinds
 pulse_start "$WORK/pulse" || fail "no sound server"
 # --sound-check names the server's device and plays through it, without a terminal.
-check=$(env -u SDL_AUDIODRIVER $(pulse_env) "$BIN" --sound-check </dev/null) ||
+check=$(pulse_run env -u SDL_AUDIODRIVER "$BIN" --sound-check </dev/null) ||
     fail "--sound-check failed with the server up: $check"
 grep -q "^sound check: played through pulseaudio: " <<<"$check" || fail "--sound-check said: $check"
 new_session "env -u SDL_AUDIODRIVER $(pulse_env) $WORK/run.sh $BIN --wav $WORK/game.wav"
@@ -72,7 +72,8 @@ intro_notes "$WORK/game.notes" recording || fail "the recording does not hold th
 "$ALIGN" "$WORK/game.wav" "$WORK/monitor1.raw" >"$WORK/align" 2>"$WORK/partings" ||
     fail "the monitor does not line up with the recording: $(cat "$WORK/partings")"
 read -r _ _ _ compared _ underruns _ lost _ _ _ unmatched <"$WORK/align"
-((compared > 4 * 48000)) || fail "only $compared samples of the monitor match the recording"
+((compared > 4 * 48000)) ||
+    fail "only $compared samples of the monitor match the recording: $(cat "$WORK/partings")"
 ((unmatched == 0)) || fail "the rest of the game's sound never reached the monitor: $(cat "$WORK/partings")"
 pulse_troubles | awk -v from="$PULSE_REC_STARTED" '$1 >= from' >"$WORK/troubles"
 sed -n 's/^wav_align: at \([0-9.]*\) s of the recording (\([0-9.]*\) s of the monitor) the monitor \(.*\)$/\1 \2 \3/p' \
@@ -109,10 +110,11 @@ sleep 2
 kill -0 "$pid" 2>/dev/null || fail "the game ended with the server"
 no_device() { ! grep -q SDLAudio /proc/"$pid"/task/*/comm 2>/dev/null; }
 wait_until 10 "the game kept the device of the dead server" no_device
-wait_until 10 "the game stands still without its server" eval '[[ "$(screen)" != "$before" ]]'
+moved_on() { [[ "$(screen)" != "$before" ]]; }
+wait_until 10 "the game stands still without its server" moved_on
 screen | grep -qF "dots" || fail "the playfield is gone"
 # Meanwhile --sound-check tells why there is no sound, and fails.
-env -u SDL_AUDIODRIVER $(pulse_env) "$BIN" --sound-check </dev/null >"$WORK/check" &&
+pulse_run env -u SDL_AUDIODRIVER "$BIN" --sound-check </dev/null >"$WORK/check" &&
     fail "--sound-check succeeded without a server: $(cat "$WORK/check")"
 grep -q "^sound check: no sound device (" "$WORK/check" || fail "--sound-check said: $(cat "$WORK/check")"
 

@@ -64,7 +64,7 @@ awk -v held="$held_ms" '
             exit 1
         }
         printf "%d bump tones; the longest stretch without one %.2f s, the notice shown %.2f s\n", n, longest, held / 1000
-    }' "$WORK/notes" || fail "the game played on behind the notice: $(cat "$WORK/notes" | tail -30)"
+    }' "$WORK/notes" || fail "the game played on behind the notice: $(tail -30 "$WORK/notes")"
 
 # The Screen: the board, the dots and the lives as before.
 diff <(board "$WORK/cells_before" "$WORK/cells_after") <(board "$WORK/cells_after" "$WORK/cells_before") >"$WORK/diff" ||
