@@ -41,10 +41,10 @@ EM_JS(int, page_take_key, (char* buffer, int size), {
     return (k.ctrl ? 1 : 0) | (k.alt ? 2 : 0);
 });
 EM_JS(void, page_show, (const std::uint8_t* pixels, const std::uint8_t* cells, int cursor_row,
-                        int cursor_col, int cursor_visible, int x, int y, int w, int h), {
+                        int cursor_col, int cursor_visible, const int* rects, int count), {
     Module.dotvorePage.show(new Uint8ClampedArray(HEAPU8.buffer, pixels, 720 * 400 * 4),
                             HEAPU8.subarray(cells, cells + 4000), cursor_row, cursor_col,
-                            cursor_visible, x, y, w, h);
+                            cursor_visible, HEAP32.slice(rects >> 2, (rects >> 2) + 4 * count));
 });
 EM_JS(double, page_sample_rate, (), {
     return Module.dotvorePage.sampleRate();
@@ -220,22 +220,28 @@ class PageFrontEnd final : public console::FrontEnd {
         shown_generation_ = snapshot.generation;
         shown_phase_ = phase;
         pace_.drawn(t, turn());
-        // The rectangle around every cell drawn.
-        int x0 = console::pixels::picture_width, y0 = console::pixels::picture_height, x1 = 0,
-            y1 = 0;
-        for (int i : drawn) {
-            const int col = i % console::ScreenSnapshot::cols,
-                      row = i / console::ScreenSnapshot::cols;
-            x0 = std::min(x0, col * console::pixels::cell_width);
-            y0 = std::min(y0, row * console::pixels::cell_height);
-            x1 = std::max(x1, (col + 1) * console::pixels::cell_width);
-            y1 = std::max(y1, (row + 1) * console::pixels::cell_height);
+        // One rectangle (x, y, w, h) per run of drawn cells on a row: only they are put on the
+        // canvas.
+        rects_.clear();
+        for (std::size_t i = 0; i < drawn.size();) {
+            const int row = drawn[i] / console::ScreenSnapshot::cols;
+            const int first = drawn[i] % console::ScreenSnapshot::cols;
+            std::size_t j = i + 1;
+            while (j < drawn.size() && drawn[j] == drawn[j - 1] + 1 &&
+                   drawn[j] / console::ScreenSnapshot::cols == row) {
+                ++j;
+            }
+            const int count = static_cast<int>(j - i);
+            rects_.insert(rects_.end(),
+                          {first * console::pixels::cell_width, row * console::pixels::cell_height,
+                           count * console::pixels::cell_width, console::pixels::cell_height});
+            i = j;
         }
         const std::span<const std::uint32_t> pixels = picture_.pixels();
         page_show(reinterpret_cast<const std::uint8_t*>(pixels.data()),
                   reinterpret_cast<const std::uint8_t*>(snapshot.cells.data()), snapshot.cursor_row,
-                  snapshot.cursor_col, snapshot.cursor_visible ? 1 : 0, x0, y0,
-                  std::max(x1 - x0, 0), std::max(y1 - y0, 0));
+                  snapshot.cursor_col, snapshot.cursor_visible ? 1 : 0, rects_.data(),
+                  static_cast<int>(rects_.size() / 4));
     }
 
     console::Console& con_;
@@ -249,6 +255,7 @@ class PageFrontEnd final : public console::FrontEnd {
     std::uint64_t shown_generation_ = ~std::uint64_t{0};
     console::pixels::Phase shown_phase_{};
     console::FramePace pace_;
+    std::vector<int> rects_;
     bool quiet_ = false;
     bool given_back_ = false;
 };

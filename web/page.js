@@ -47,21 +47,32 @@
 
   const screen = { cells: new Uint8Array(4000), cursorRow: 1, cursorCol: 1, cursorVisible: false,
                    frames: 0 };
-  // What the game showed since the canvas was last drawn: drawn once, in the browser's next
-  // animation frame (none while nothing changes, none while the page is hidden).
-  const pending = { pixels: null, x: 0, y: 0, w: 0, h: 0, requested: false };
+  // What the game showed since the canvas was last drawn: the rectangles that changed, put on the
+  // canvas once, in the browser's next animation frame (none while nothing changes, none while
+  // the page is hidden).
+  const pending = { pixels: null, rects: [], requested: false };
   function drawPending() {
     pending.requested = false;
-    if (pending.w === 0 || !pending.pixels) return;
     const pixels = pending.pixels;
-    // The game's memory may have grown since (the view is then empty): the rectangle waits for
+    // The game's memory may have grown since (the view is then empty): the rectangles wait for
     // the next show, which brings a view of the picture where it is now.
-    if (pixels.byteLength === 0) return;
-    pictureContext.putImageData(new ImageData(pixels, 720, 400), 0, 0, pending.x, pending.y,
-                                pending.w, pending.h);
-    enlarge(pending.x, pending.y, pending.w, pending.h);
+    if (!pixels || pixels.byteLength === 0 || pending.rects.length === 0) return;
+    // One rectangle around all of them, copied out on its own: the browser would otherwise go
+    // over the whole picture, and each call to the canvas costs more than the pixels it moves.
+    let x0 = 720, y0 = 400, x1 = 0, y1 = 0;
+    for (const [x, y, w, h] of pending.rects) {
+      x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x + w); y1 = Math.max(y1, y + h);
+    }
+    const w = x1 - x0, h = y1 - y0;
+    const part = new Uint8ClampedArray(w * h * 4);
+    for (let row = 0; row < h; ++row) {
+      const from = ((y0 + row) * 720 + x0) * 4;
+      part.set(pixels.subarray(from, from + w * 4), row * w * 4);
+    }
+    pictureContext.putImageData(new ImageData(part, w, h), x0, y0);
+    enlarge(x0, y0, w, h);
+    pending.rects = [];
     screen.frames++;
-    pending.w = 0;
   }
 
   // ---- Keys: queued for the game, which takes them before each slice of a wait. ----
@@ -197,21 +208,15 @@
     },
     // The next key that came, or undefined.
     takeKey() { return keys.shift(); },
-    // The whole picture (720 x 400, RGBA bytes), redrawn within the given rectangle; the
-    // Screen's cells (glyph, attribute, 4,000 bytes) and cursor as they are now.
-    show(pixels, cells, cursorRow, cursorCol, cursorVisible, x, y, w, h) {
-      if (w > 0 && h > 0) {
+    // The whole picture (720 x 400, RGBA bytes), redrawn within the given rectangles (x, y, w, h
+    // each); the Screen's cells (glyph, attribute, 4,000 bytes) and cursor as they are now.
+    show(pixels, cells, cursorRow, cursorCol, cursorVisible, rects) {
+      if (rects.length > 0) {
         pending.pixels = pixels;
-        if (pending.w === 0) {
-          Object.assign(pending, { x, y, w, h });
-        } else {
-          const x1 = Math.max(pending.x + pending.w, x + w);
-          const y1 = Math.max(pending.y + pending.h, y + h);
-          pending.x = Math.min(pending.x, x);
-          pending.y = Math.min(pending.y, y);
-          pending.w = x1 - pending.x;
-          pending.h = y1 - pending.y;
-        }
+        // Many frames may come before the browser draws one (a busy page): then the whole
+        // picture is put on the canvas once.
+        if (pending.rects.length > 256) pending.rects = [[0, 0, 720, 400]];
+        else for (let i = 0; i + 3 < rects.length; i += 4) pending.rects.push([rects[i], rects[i + 1], rects[i + 2], rects[i + 3]]);
         if (!pending.requested) {
           pending.requested = true;
           requestAnimationFrame(drawPending);
