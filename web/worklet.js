@@ -3,7 +3,7 @@
 // context's rate. It keeps a lead of samples before it starts (and again after running dry), so
 // a late timer on the page does not break the sound; it counts every time it runs dry while
 // playing. Muted, it goes on consuming at the same pace and sends out silence. On request it
-// records what it played, for the page's tests.
+// records what it sent out (silence while muted), for the page's tests.
 class DotvoreOutput extends AudioWorkletProcessor {
   constructor(options) {
     super();
@@ -94,8 +94,8 @@ class DotvoreOutput extends AudioWorkletProcessor {
       }
       this.played += got;
       this.last = out[out.length - 1];
-      if (this.recording) this.recording.push(out.slice());
       if (this.muted) out.fill(0);
+      if (this.recording) this.recording.push(out.slice());
     }
     if (currentFrame - this.reported >= sampleRate) {
       this.reported = currentFrame;
