@@ -19,8 +19,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 depended=$(sed 's/, /\n/g' <<<"$depends" | awk '{ print $1 }')
 while read -r lib; do
-    path=$(ldconfig -p | awk -v l="$lib" '$1 == l && /x86-64|64bit|aarch64/ { print $NF; exit }')
-    [ -n "$path" ] || path=$(ldconfig -p | awk -v l="$lib" '$1 == l { print $NF; exit }')
+    # Where the loader finds it (ldd is on every user's PATH; ldconfig is not)
+    # (the dynamic loader itself is listed by its path alone).
+    path=$(ldd "$BUILD/dotvore" | awk -v l="$lib" '$1 == l && $2 == "=>" { print $3; exit }
+                                                  substr($1, length($1) - length(l)) == "/" l { print $1; exit }')
+    [ -n "$path" ] || fail "the loader finds no $lib for the game"
     owner=$(dpkg -S "$(realpath "$path")" 2>/dev/null | head -n 1 | cut -d: -f1)
     [ -n "$owner" ] || owner=$(dpkg -S "$path" | head -n 1 | cut -d: -f1)
     grep -Fqx "$owner" <<<"$depended" ||
