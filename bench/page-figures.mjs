@@ -183,4 +183,17 @@ console.log(`over that game (${games} game${games > 1 ? 's' : ''}): ${slices} ti
             `${((after.lateMs - before.lateMs) / Math.max(slices, 1)).toFixed(2)} ms late, the worst ` +
             `${after.worstLateMs.toFixed(1)} ms (since opening); sound output ran dry ` +
             `${after.underruns - before.underruns} times, ${after.dropped - before.dropped} frames dropped`);
+// Left alone, the player is caught before long; then "Play again???" waits for a key.
+const playAgain = () => String.fromCharCode(...window.dotvore.row(25)).includes('Play again');
+try {
+  await page.waitForFunction(playAgain, null, { polling: 200, timeout: 300000 });
+  await page.waitForTimeout(2000);
+  const s0 = await page.evaluate(() => window.dotvore.stats());
+  console.log(`waiting at "Play again???", ${wait} s, each browser side by side: ` +
+              `${await sideBySide(all, wait * 1000)}`);
+  const s1 = await page.evaluate(() => window.dotvore.stats());
+  console.log(`  the game's sleeps meanwhile: ${s1.slices - s0.slices}`);
+} catch {
+  console.log('the game did not reach "Play again???" within 5 minutes');
+}
 for (const b of all) await b.browser.close();

@@ -1,0 +1,55 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# A window nobody can see holds the game: the player stands at speed 30,000 (a pass every 0.3 s,
+# each sounding the bump tone), the window is unmapped (as a desktop does on minimising) for four
+# seconds and mapped again. The game's recording holds no step while the window was away, and
+# the steps go on once it is back.
+source "$(dirname "$0")/lib.sh" "$1"
+source "$(dirname "$0")/need.sh"
+need_tools Xvfb xdotool xdpyinfo xwd xwininfo flock tmux
+NOTES=$(realpath "$2")
+CELLS=$(realpath "$4")
+export LC_ALL=C.UTF-8
+source "$(dirname "$0")/window.sh"
+
+cleanup() {
+    desktop_stop
+    tmux -L "$SOCK" kill-server 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+now() { echo "${EPOCHREALTIME//[.,]/}"; }  # microseconds
+start_xvfb
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+start_game --window --mute --wav "$WORK/game.wav"
+GAME=$(game_pid)
+game_window
+xdotool type --window "$WIN" 30000
+xdotool key --window "$WIN" Return
+xdotool windowsize "$WIN" 720 400
+wait_row 25 '^dots 468' 90
+GAME=""  # not this test's child: the tmux pane's
+sleep 5  # the intro is over; the passes sound
+xdotool windowunmap "$WIN"
+t_hidden=$(now)
+sleep 4
+t_shown=$(now)
+xdotool windowmap "$WIN"
+sleep 2
+kill -TERM "$(game_pid)"
+wait_file rc 15
+
+"$NOTES" "$WORK/game.wav" >"$WORK/notes" || fail "wav_notes could not read the recording"
+hidden_ms=$(((t_shown - t_hidden) / 1000))
+awk -v hidden="$hidden_ms" '
+    $3 > 3900 && $3 < 4100 { if (n++ && $1 - last > longest) longest = $1 - last; last = $1 }
+    END {
+        if (n < 8) { printf "only %d bump tones recorded\n", n; exit 1 }
+        if (longest * 1000 < hidden - 500) {
+            printf "the longest stretch without a step is %.2f s; the window was away %.2f s\n", longest, hidden / 1000
+            exit 1
+        }
+        printf "%d bump tones; the longest stretch without one %.2f s, the window away %.2f s\n", n, longest, hidden / 1000
+    }' "$WORK/notes" || fail "the game played on in an unmapped window: $(tail -30 "$WORK/notes")"
+echo PASS
