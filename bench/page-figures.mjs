@@ -148,8 +148,13 @@ console.log(`opening to the question: median ${times[2]} ms (of ${times.join(', 
 await page.waitForTimeout(2000);
 const wait = Math.min(seconds, 20);
 const atQuestion = await page.evaluate(() => window.dotvore.stats());
-console.log(`waiting at the question, ${wait} s, by process type: ${await cpuOver(root, wait * 1000)}`);
-console.log(`  each browser, all its processes, side by side over ${wait} s: ${await sideBySide(all, wait * 1000)}`);
+// Each browser over the same time, and the game's browser by process type meanwhile.
+async function figures(label, ms, during) {
+  const [kinds, each] = await Promise.all([cpuOver(root, ms), sideBySide(all, ms, during)]);
+  console.log(`${label}, ${ms / 1000} s, each browser (all its processes) side by side: ${each}`);
+  console.log(`  the game's browser by process type: ${kinds}`);
+}
+await figures('waiting at the question', wait * 1000);
 const afterQuestion = await page.evaluate(() => window.dotvore.stats());
 console.log(`  the game's own work between slices: ${((afterQuestion.busyMs - atQuestion.busyMs) / wait / 10).toFixed(2)} % ` +
             `of a core, ${afterQuestion.slices - atQuestion.slices} slices`);
@@ -172,8 +177,7 @@ const play = async (until) => {
     await page.waitForTimeout(700);
   }
 };
-console.log(`playing at ${options.speed}, ${seconds} s, each browser side by side: ` +
-            `${await sideBySide(all, seconds * 1000, play)}`);
+await figures(`playing at ${options.speed}`, seconds * 1000, play);
 const after = await page.evaluate(() => window.dotvore.stats());
 console.log(`  the game's own work between slices: ${((after.busyMs - before.busyMs) / seconds / 10).toFixed(2)} % of a core`);
 const slices = after.slices - before.slices;
@@ -189,8 +193,7 @@ try {
   await page.waitForFunction(playAgain, null, { polling: 200, timeout: 300000 });
   await page.waitForTimeout(2000);
   const s0 = await page.evaluate(() => window.dotvore.stats());
-  console.log(`waiting at "Play again???", ${wait} s, each browser side by side: ` +
-              `${await sideBySide(all, wait * 1000)}`);
+  await figures('waiting at "Play again???"', wait * 1000);
   const s1 = await page.evaluate(() => window.dotvore.stats());
   console.log(`  the game's sleeps meanwhile: ${s1.slices - s0.slices}`);
 } catch {
