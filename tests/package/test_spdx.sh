@@ -3,14 +3,7 @@
 # scripts/check-spdx on a small unpacked release (no .git): the project's own files are checked,
 # what builds leave beside them (a build folder of any name, the Debian build's staging, quilt's
 # .pc, node_modules) is not; one own file without its licence line fails, naming it.
-set -u
-SRC=$(realpath "$1")
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+source "$(dirname "$0")/lib.sh" "$1" "$2"
 line='SPDX-License-Identifier: GPL-2.0-or-later'
 
 # make_tree DIR: the release's own files, each with its licence line, and a build's leftovers,
