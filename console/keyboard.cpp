@@ -36,11 +36,11 @@ Keyboard::Keyboard(Screen& screen, Timebase& timebase) : screen_(screen), timeba
 // ---- Inbox ----
 
 void Keyboard::press(Keystroke k) {
-    if (!k.special && k.code == key_code::ctrl_c) {
+    if (k.char_code == key_code::ctrl_c) {
         request_break();
         return;
     }
-    if (!k.special && k.code == 0) return;  // no ordinary key has code 0
+    if (k.char_code == 0 && k.scan_code == 0) return;  // no key at all
     {
         std::lock_guard lock(mutex_);
         sort_press(k);
@@ -49,19 +49,18 @@ void Keyboard::press(Keystroke k) {
 }
 
 void Keyboard::sort_press(Keystroke k) {
-    if (k.special) {
-        if (const auto arrow = arrow_of(k.code)) {
-            Event& e = events_[index_of(*arrow)];
-            if (e.on) {
-                // At most one event per key waits; a press (or repeat) meanwhile is dropped.
-                if (e.pending) return;
-                e.pending = true;
-                if (e.handler) {
-                    event_queue_.push_back(*arrow);
-                    event_waiting_.store(true, std::memory_order_release);
-                }
-                return;
+    // By the scan code alone: the keypad's arrows steer whatever character they type.
+    if (const auto arrow = arrow_of(k.scan_code)) {
+        Event& e = events_[index_of(*arrow)];
+        if (e.on) {
+            // At most one event per key waits; a press (or repeat) meanwhile is dropped.
+            if (e.pending) return;
+            e.pending = true;
+            if (e.handler) {
+                event_queue_.push_back(*arrow);
+                event_waiting_.store(true, std::memory_order_release);
             }
+            return;
         }
     }
     if (type_ahead_.size() < type_ahead_capacity) type_ahead_.push_back(k);
@@ -184,8 +183,8 @@ std::string Keyboard::poll_key() {
     if (take_break()) return std::string(1, static_cast<char>(key_code::ctrl_c));
     const auto k = take_keystroke();
     if (!k) return "";
-    if (k->special) return std::string{'\0', static_cast<char>(k->code)};
-    return std::string(1, static_cast<char>(k->code));
+    if (k->special()) return std::string{'\0', static_cast<char>(k->scan_code)};
+    return std::string(1, static_cast<char>(k->char_code));
 }
 
 }  // namespace console

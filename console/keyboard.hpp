@@ -17,42 +17,10 @@
 #include <vector>
 
 #include "console/clock.hpp"
+#include "console/pc_keys.hpp"
 #include "console/screen.hpp"
 
 namespace console {
-
-// An ordinary key gives a character code (1..255); a special key its PC key code.
-struct Keystroke {
-    bool special = false;
-    std::uint8_t code = 0;
-
-    static Keystroke character(std::uint8_t c) { return {false, c}; }
-    static Keystroke key(std::uint8_t code) { return {true, code}; }
-    bool operator==(const Keystroke&) const = default;
-};
-
-namespace key_code {
-inline constexpr std::uint8_t up = 72;
-inline constexpr std::uint8_t left = 75;
-inline constexpr std::uint8_t right = 77;
-inline constexpr std::uint8_t down = 80;
-inline constexpr std::uint8_t f1 = 59;  // F1..F10 are 59..68
-inline constexpr std::uint8_t f11 = 133;
-inline constexpr std::uint8_t f12 = 134;
-inline constexpr std::uint8_t home = 71;
-inline constexpr std::uint8_t end = 79;
-inline constexpr std::uint8_t page_up = 73;
-inline constexpr std::uint8_t page_down = 81;
-inline constexpr std::uint8_t insert = 82;
-inline constexpr std::uint8_t del = 83;
-inline constexpr std::uint8_t back_tab = 15;  // Shift-Tab
-// Ordinary keys with control codes.
-inline constexpr std::uint8_t enter = 13;
-inline constexpr std::uint8_t backspace = 8;
-inline constexpr std::uint8_t ctrl_c = 3;
-inline constexpr std::uint8_t tab = 9;
-inline constexpr std::uint8_t escape = 27;
-}  // namespace key_code
 
 enum class ArrowKey { up = 0, left = 1, right = 2, down = 3 };
 
@@ -73,6 +41,9 @@ class Keyboard {
     Keyboard(Screen& screen, Timebase& timebase);
 
     // --- Inbox: called from any thread as keys arrive. ---
+    // Sorted by its scan code: 72, 75, 77, 80 are the arrows' events while those are on (the
+    // keypad's 8, 4, 6, 2 too, whatever character they type); character 3 is the break request;
+    // everything else goes to the type-ahead buffer.
     void press(Keystroke k);
     // Ctrl-Break (Ctrl-C in the terminal, or SIGINT).
     void request_break();

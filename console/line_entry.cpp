@@ -54,10 +54,10 @@ std::string Keyboard::edit_entry() {
             screen_.show_cursor(false);
             continue;
         }
-        if (k->special) continue;  // no special key edits the entry
+        if (k->special()) continue;  // no special key edits the entry
 
-        if (k->code == key_code::enter) return entry;
-        if (k->code == key_code::backspace) {
+        if (k->char_code == key_code::enter) return entry;
+        if (k->char_code == key_code::backspace) {
             if (entry.empty()) continue;
             const auto [row, col] = where.back();
             entry.pop_back();
@@ -71,13 +71,13 @@ std::string Keyboard::edit_entry() {
             }
             continue;
         }
-        if (!takes_character(k->code) || entry.size() >= max_entry_length) continue;
+        if (!takes_character(k->char_code) || entry.size() >= max_entry_length) continue;
 
         const int row = screen_.cursor_row();
         const int col = screen_.cursor_col();
-        entry.push_back(static_cast<char>(k->code));
+        entry.push_back(static_cast<char>(k->char_code));
         where.emplace_back(row, col);
-        screen_.write_text(std::string(1, static_cast<char>(k->code)));
+        screen_.write_text(std::string(1, static_cast<char>(k->char_code)));
         if (col == Screen::cols && row >= Screen::rows - 1) {
             // That character scrolled rows 1 to 24 up by one; row 25 stays where it is.
             for (auto& [r, c] : where) {

@@ -12,15 +12,19 @@ namespace {
 
 bool valid(const console::Keystroke& k) {
     using namespace console::key_code;
-    if (k.special) {
+    if (k.special()) {
         for (std::uint8_t code : {up, down, left, right, home, end, page_up, page_down, insert, del,
                                   back_tab, f11, f12}) {
-            if (k.code == code) return true;
+            if (k.scan_code == code) return true;
         }
-        return k.code >= f1 && k.code < f1 + 10;
+        if (k.scan_code >= f1 && k.scan_code < f1 + 10) return true;
+        // The Alt codes: a character key's own scan code, or Alt+1 .. Alt+= (120..131); Ctrl-@.
+        return (k.scan_code >= 2 && k.scan_code <= 53) ||
+               (k.scan_code >= 120 && k.scan_code <= 131);
     }
-    // Character codes 1..126, but never the raw line feed or DEL: those are Enter and Backspace.
-    return k.code >= 1 && k.code <= 126 && k.code != '\n';
+    // Character codes 1..126 from a key with its place on the keyboard, never the raw DEL: that
+    // is Backspace.
+    return k.char_code >= 1 && k.char_code <= 126 && k.scan_code != 0;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The keys of a web page as the game's keyboard sees them: a browser names a key by its
-// KeyboardEvent.key ("a", "ArrowUp", "F5", "Home") and the modifiers held; this gives the
-// character or PC key code the other front ends give for the same key, or the break request.
+// The keys of a web page as the game's keyboard sees them: a browser names a key by its place
+// (KeyboardEvent.code: "KeyA", "ArrowUp", "Numpad8"), what it typed (KeyboardEvent.key: "a",
+// "8", "ArrowUp") and the modifiers held; the one PC key table gives the PC key the other front
+// ends give for the same key, or the break request.
 
 #include <optional>
 #include <string_view>
@@ -18,8 +19,14 @@ struct PageKey {
     bool operator==(const PageKey&) const = default;
 };
 
-// nullopt for a key the game has no code for (a lone Shift, a letter with Alt, a character
-// beyond ASCII).
-std::optional<PageKey> page_key(std::string_view key, bool ctrl, bool alt);
+struct PageModifiers {
+    bool ctrl = false;
+    bool alt = false;
+    bool shift = false;
+};
+
+// nullopt for a key the game has no code for (a lone Shift, a character beyond ASCII). The
+// keypad is told by `code`; whether it typed its digit (Num Lock) by `key`.
+std::optional<PageKey> page_key(std::string_view key, std::string_view code, PageModifiers held);
 
 }  // namespace web

@@ -34,11 +34,12 @@
 EM_ASYNC_JS(void, page_sleep, (double ms), {
     await Module.dotvorePage.sleep(ms);
 });
-EM_JS(int, page_take_key, (char* buffer, int size), {
+EM_JS(int, page_take_key, (char* key, char* code, int size), {
     const k = Module.dotvorePage.takeKey();
     if (!k) return -1;
-    stringToUTF8(k.key, buffer, size);
-    return (k.ctrl ? 1 : 0) | (k.alt ? 2 : 0);
+    stringToUTF8(k.key, key, size);
+    stringToUTF8(k.code || "", code, size);
+    return (k.ctrl ? 1 : 0) | (k.alt ? 2 : 0) | (k.shift ? 4 : 0);
 });
 EM_JS(void, page_show, (const std::uint8_t* pixels, const std::uint8_t* cells, int cursor_row,
                         int cursor_col, int cursor_visible, const int* rects, int count), {
@@ -160,10 +161,14 @@ class PageFrontEnd final : public console::FrontEnd {
 
     void take_keys() {
         std::array<char, 64> name{};
+        std::array<char, 64> code{};
         for (;;) {
-            const int modifiers = page_take_key(name.data(), static_cast<int>(name.size()));
+            const int modifiers =
+                page_take_key(name.data(), code.data(), static_cast<int>(name.size()));
             if (modifiers < 0) return;
-            const auto key = web::page_key(name.data(), (modifiers & 1) != 0, (modifiers & 2) != 0);
+            const auto key =
+                web::page_key(name.data(), code.data(),
+                              {(modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0});
             if (!key) continue;
             if (key->kind == web::PageKey::Kind::break_request)
                 con_.keyboard.request_break();

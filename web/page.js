@@ -78,10 +78,15 @@
   // ---- Keys: queued for the game, which takes them before each slice of a wait. ----
   const keys = [];
   let wakeSleep = null;
+  // The arrows (the keypad's too) steer with any modifier: Alt+Left and the like are the game's
+  // while it runs, never the browser's Back.
+  const steering = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight',
+                    'Numpad8', 'Numpad2', 'Numpad4', 'Numpad6'];
   // Keys the browser keeps for itself (closing or opening tabs and windows, reloading, full
   // screen, its tools, menus); every other key goes to the game.
   function browserKeeps(e) {
     if (e.metaKey) return true;
+    if (steering.includes(e.code) || steering.includes(e.key)) return false;
     if (e.key === 'F5' || e.key === 'F11' || e.key === 'F12') return true;
     if (e.ctrlKey && e.shiftKey) return true;
     if (e.ctrlKey && ['r', 'R', 'w', 'W', 't', 'T', 'n', 'N', 'q', 'Q', 'Tab', 'PageUp',
@@ -97,7 +102,9 @@
     }
     if (browserKeeps(e) || e.isComposing) return;
     e.preventDefault();  // no scrolling on arrows or Space, no Backspace navigation, no find
-    if (keys.length < 64) keys.push({ key: e.key, ctrl: e.ctrlKey, alt: e.altKey });
+    if (keys.length < 64) {
+      keys.push({ key: e.key, code: e.code, ctrl: e.ctrlKey, alt: e.altKey, shift: e.shiftKey });
+    }
     if (wakeSleep) wakeSleep();
   }
   window.addEventListener('keydown', onKey);

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// Turns the bytes a terminal sends into Keystrokes with the codes a PC keyboard gives: printable
-// ASCII, Enter, Backspace, Tab, Esc and the other control keys as their character codes; the
-// arrows, Home, End, PgUp, PgDn, Insert, Delete, Shift-Tab and F1..F12 (any modifier, normal or
-// application keypad mode) as special keys with their key codes. A broken or unknown escape
-// sequence, and every byte of a non-ASCII character, is dropped without losing the keys that
-// follow it.
+// Turns the bytes a terminal sends into the keys a PC keyboard gives, through the one PC key
+// table: printable ASCII, Enter, Backspace, Tab, Esc and the Ctrl keys; Alt (ESC before a key)
+// with its Alt code; the arrows, Home, End, PgUp, PgDn, Insert, Delete, Shift-Tab and F1..F12
+// (any modifier, normal or application keypad mode, where the keypad's digits are told apart).
+// A broken or unknown escape sequence, and every byte of a non-ASCII character, is dropped
+// without losing the keys that follow it.
 
 #include <chrono>
 #include <cstddef>

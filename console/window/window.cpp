@@ -495,7 +495,7 @@ void Window::handle(const SDL_Event& event) {
         }
     }
     std::vector<KeyAction> actions;
-    key_actions(event, actions);
+    key_map_.actions(event, actions);
     for (const KeyAction& a : actions) {
         switch (a.kind) {
             case KeyAction::Kind::Press:

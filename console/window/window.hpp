@@ -24,6 +24,7 @@
 #include "console/keyboard.hpp"
 #include "console/pixels/pixels.hpp"
 #include "console/screen.hpp"
+#include "console/window/key_map.hpp"
 #include "console/window/scaler.hpp"
 
 namespace console::window {
@@ -108,6 +109,7 @@ class Window : public FrontEnd {
     bool screensaver_allowed_ = true;  // as SDL starts, with the hint that allows it
     bool full_screen_ = false;         // the window's real state, read again at every window event
     bool closing_ = false;
+    KeyMap key_map_;
     Clock::time_point next_close_press_{};
     Clock::time_point last_motion_{};
     bool pointer_shown_ = true;

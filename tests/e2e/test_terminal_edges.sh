@@ -34,9 +34,15 @@ micros() { echo "${EPOCHREALTIME//[.,]/}"; }
 # (call wait_file first: a failure inside $(...) would not end the test)
 rc_written_at() { local t; t=$(stat -c '%.6Y' "$WORK/rc"); echo "${t//[.,]/}"; }
 
-# sized_session COLS ROWS COMMAND
+# sized_session COLS ROWS COMMAND: as lib.sh's new_session, at another size. A server killed just
+# before may still be on its way out and refuse the first tries.
 sized_session() {
-    tm new-session -d -x "$1" -y "$2" "$3" || fail "tmux did not start"
+    local try
+    for try in $(seq 50); do
+        tm new-session -d -x "$1" -y "$2" "$3" 2>/dev/null && break
+        ((try < 50)) || fail "tmux did not start"
+        sleep 0.1
+    done
     tm set-option -g status off >/dev/null
 }
 
@@ -113,8 +119,7 @@ done
 # --- A closed pane ends the program at once (status 128 + SIGHUP's number). The bound is only
 # there so that a program left running fails; the figure is printed. ---
 fresh
-tm new-session -d -x 80 -y 25 "sleep 600" || fail "tmux did not start"
-tm set-option -g status off >/dev/null
+sized_session 80 25 "sleep 600"
 tm new-window -d -t :1 "$WORK/closing.sh $BIN --mute"
 wait_until 10 "no question in the second window" bash -c "tmux -L $SOCK capture-pane -p -t :1 | grep -q 'How fast'"
 tm send-keys -t :1 30000 Enter

@@ -192,6 +192,36 @@ TEST(KeyEvents, CursorKeysWithTheirEventOffAreTypedKeys) {
     EXPECT_EQ(kb.poll_key(), std::string("\0H", 2));
 }
 
+// A press is sorted by its scan code alone: the keypad's 8, 4, 6, 2 with Num Lock on (the arrows'
+// scan codes with a digit) steer while the events are on, and give their digit to the
+// type-ahead buffer while they are off.
+TEST(KeyEvents, TheKeypadsDigitsSteerByTheirScanCode) {
+    struct Case {
+        Keystroke press;
+        ArrowKey steers;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {Keystroke{key_code::up, '8'}, ArrowKey::up, "8"},
+        {Keystroke{key_code::left, '4'}, ArrowKey::left, "4"},
+        {Keystroke{key_code::right, '6'}, ArrowKey::right, "6"},
+        {Keystroke{key_code::down, '2'}, ArrowKey::down, "2"},
+    };
+    for (const Case& c : cases) {
+        SimConsole sim;
+        Keyboard& kb = sim.console.keyboard;
+        std::vector<ArrowKey> delivered;
+        sim.press(c.press);  // events off: the digit is typed
+        EXPECT_EQ(kb.poll_key(), c.typed);
+        kb.key_event_on(c.steers);
+        kb.bind_key_event(c.steers, [&delivered, k = c.steers] { delivered.push_back(k); });
+        sim.press(c.press);
+        kb.deliver_key_event();
+        EXPECT_EQ(delivered, std::vector<ArrowKey>{c.steers}) << c.typed;
+        EXPECT_EQ(kb.poll_key(), "") << c.typed << ": an event never reaches the type-ahead buffer";
+    }
+}
+
 TEST(PollKey, ReturnsAtOnceAndKeepsTypedOrder) {
     SimConsole sim;
     Keyboard& kb = sim.console.keyboard;
