@@ -6,7 +6,8 @@
 //   offset N      where the game's first loud sample lies in the monitor, in samples
 //   compared N    samples compared, from that sample on
 //   underruns N   places the monitor fell behind the game
-//   lost N        places the monitor's recording skipped ahead
+//   lost N        places the monitor's recording skipped ahead, or held other samples for a
+//                 while
 //   worst N       the largest difference of two samples compared, in steps of 16 bits
 //   unmatched N   1 when, before the monitor ended, the game's sound could not be found in it
 //                 any more (the rest was never played), else 0
@@ -41,10 +42,12 @@ Samples pcm16(const std::vector<unsigned char>& b, std::size_t from) {
 
 // Two samples agree within this (the server mixes in floating point and back).
 constexpr int tolerance = 24;
-constexpr int loud = 3000;                // about a third of the game's level
-constexpr std::size_t window = 2048;      // samples that must agree to accept an offset
-constexpr long search_back = 48000 * 2;   // a gap in the monitor's recording
-constexpr long search_ahead = 48000 * 5;  // silence the server played (underrun, restart)
+constexpr int loud = 3000;                 // about a third of the game's level
+constexpr std::size_t window = 2048;       // samples that must agree to accept an offset
+constexpr long search_back = 48000 * 2;    // a gap in the monitor's recording
+constexpr long search_ahead = 48000 * 5;   // silence the server played (underrun, restart)
+constexpr std::size_t retry_span = 48000;  // how far on a parting is looked past
+constexpr long near_shift = 2400;          // 50 ms: the dropouts and skips of a server under load
 
 std::size_t first_loud(const Samples& x, std::size_t from) {
     for (std::size_t i = from; i < x.size(); ++i)
@@ -62,12 +65,13 @@ bool agrees(const Samples& game, const Samples& mon, std::size_t g, long offset)
     return true;
 }
 
-// The offset nearest to `around` at which the game from `g` (a loud sample) matches.
-std::optional<long> find_offset(const Samples& game, const Samples& mon, std::size_t g,
-                                long around) {
-    for (long d = 0; d <= std::max(search_back, search_ahead); ++d) {
-        if (d <= search_ahead && agrees(game, mon, g, around + d)) return around + d;
-        if (d > 0 && d <= search_back && agrees(game, mon, g, around - d)) return around - d;
+// The offset nearest to `around`, at most `back` before and `ahead` after it, at which the
+// game from `g` (a loud sample) matches.
+std::optional<long> find_offset(const Samples& game, const Samples& mon, std::size_t g, long around,
+                                long back = search_back, long ahead = search_ahead) {
+    for (long d = 0; d <= std::max(back, ahead); ++d) {
+        if (d <= ahead && agrees(game, mon, g, around + d)) return around + d;
+        if (d > 0 && d <= back && agrees(game, mon, g, around - d)) return around - d;
     }
     return std::nullopt;
 }
@@ -118,23 +122,44 @@ int main(int argc, char** argv) {
             continue;
         }
         // They part here: find where the game's next loud stretch lies in the monitor, a little
-        // after this sample, past the edges of the part the monitor lacks or holds extra.
-        const std::size_t next = first_loud(game, i + 256);
-        if (next + window > game.size()) break;
-        const std::optional<long> found = find_offset(game, mon, next, off);
+        // after this sample, past the edges of the part the monitor lacks or holds extra. A
+        // server in trouble may part from the game several times within one window: the search
+        // goes on from later stretches, up to a second on.
+        // Near offsets are tried first, from later and later stretches (a window that still
+        // holds part of what the monitor lacks matches nowhere near, and a tone repeats, so a
+        // far offset could match by chance); then far ones (the silence of a restart).
+        const std::size_t first = first_loud(game, i + 256);
+        if (first + window > game.size()) break;
+        std::size_t next = first;
+        std::optional<long> found;
+        for (; next + window <= game.size() && next < first + retry_span;
+             next = first_loud(game, next + window / 4)) {
+            if ((found = find_offset(game, mon, next, off, near_shift, near_shift))) break;
+        }
+        if (!found) found = find_offset(game, mon, next = first, off);
         if (!found) {
             // Either the monitor's recording ends within reach, or the rest was never played.
             unmatched = static_cast<long>(next) + off + static_cast<long>(2 * window) <
                         static_cast<long>(mon.size());
             break;
         }
+        // Found at the same offset: the monitor held other samples for a while, not fewer or
+        // more; counted with the samples it lost.
         (*found > off ? underruns : lost) += 1;
-        std::fprintf(stderr,
-                     "wav_align: at %.3f s of the recording (%.3f s of the monitor) the monitor %s "
-                     "by %ld samples\n",
-                     static_cast<double>(next) / 48000,
-                     static_cast<double>(static_cast<long>(next) + off) / 48000,
-                     *found > off ? "falls behind" : "skips ahead", std::labs(*found - off));
+        const double at = static_cast<double>(i) / 48000;
+        const double in_monitor = static_cast<double>(static_cast<long>(i) + off) / 48000;
+        if (*found == off) {
+            std::fprintf(stderr,
+                         "wav_align: at %.3f s of the recording (%.3f s of the monitor) the "
+                         "monitor differs for %zu samples\n",
+                         at, in_monitor, next - i);
+        } else {
+            std::fprintf(stderr,
+                         "wav_align: at %.3f s of the recording (%.3f s of the monitor) the "
+                         "monitor %s by %ld samples\n",
+                         at, in_monitor, *found > off ? "falls behind" : "skips ahead",
+                         std::labs(*found - off));
+        }
         off = *found;
         i = next;
     }
