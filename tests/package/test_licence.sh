@@ -39,9 +39,10 @@ grep -qx 'License: GPL-2' <<<"$font" || fail "the font table's stanza is not GPL
 for origin in console-data default8x16 kbd 'Yann Dirson'; do
     grep -q "$origin" <<<"$font" || fail "the font table's stanza does not name $origin"
 done
+# Each licence named has a stand-alone paragraph with its text.
 for name in GPL-2+ GPL-2; do
-    grep -qx "License: $name" "$copyright" && [ "$(grep -cx "License: $name" "$copyright")" -ge 2 ] ||
-        fail "debian/copyright has no text for the licence $name"
+    awk -v l="License: $name" 'prev == "" && $0 == l { getline text; if (text ~ /^ This program/) found = 1 }
+        { prev = $0 } END { exit !found }' "$copyright" || fail "debian/copyright has no text for the licence $name"
 done
 # The font table is what the build generates: the stanza's pattern names the build's file.
 [ -f "$BUILD/generated/vga_font.cpp" ] || fail "the build has no generated/vga_font.cpp for the stanza to name"
