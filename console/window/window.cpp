@@ -119,6 +119,22 @@ int x_error(Display* display, XErrorEvent* error) {
     _exit(1);
 }
 
+// Whether the Wayland connection failed (the compositor went away): SDL tells that only as a
+// quit event.
+bool wayland_lost(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) {
+        return false;
+    }
+    void* wayland = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (wayland == nullptr) return false;
+    using GetError = int (*)(struct wl_display*);
+    auto get_error = reinterpret_cast<GetError>(dlsym(wayland, "wl_display_get_error"));
+    dlclose(wayland);
+    return get_error != nullptr && get_error(info.info.wl.display) != 0;
+}
+
 int x_io_error(Display*) {
     // Xlib ends the process when this returns; it never does.
     display_went_away();
@@ -468,6 +484,7 @@ void Window::show_pointer(bool shown) {
 
 void Window::handle(const SDL_Event& event) {
     if (event.type == SDL_MOUSEMOTION) last_motion_ = Clock::now();
+    if (event.type == SDL_QUIT && wayland_lost(window_)) display_went_away();
     if (event.type == SDL_WINDOWEVENT) {
         // The state is read again whenever the window changes: full screen follows it.
         full_screen_ = full_screen();

@@ -3,8 +3,8 @@
 # The window on a Wayland desktop without X: weston (x11 backend, in a private Xvfb, with its own
 # runtime folder) and the game with only WAYLAND_DISPLAY set. Read back from weston's output: the
 # prompt with the cursor after it, then the map's playfield; keys reach the game through weston's
-# seat; Ctrl-C ends with "*Break*" and status 0. Only this test's own servers are started and
-# ended.
+# seat; Ctrl-C ends with "*Break*" and status 0. The compositor killed mid-game: the game's own
+# line, status 1. Only this test's own servers are started and ended.
 set -u
 BIN=$(realpath "$1")
 CELLS=$(realpath "$4")
@@ -62,4 +62,19 @@ xdotool key ctrl+c
 # libdecor names a missing plugin of its own on standard error; nothing else may be there.
 ALLOWED_ERR='^(Couldn.t open plugin directory|No plugins found, falling back on no decorations)' \
     window_exit 0 "*Break*"
+
+### The compositor going away mid-game: the game's own line, status 1.
+kill -TERM "$WESTON"
+wait "$WESTON" 2>/dev/null
+start_weston 720x400
+GAME_ENV=(-u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY="$WAYLAND_NAME" XDG_RUNTIME_DIR="$WORK/runtime")
+window_game --window --mute
+wait_row 1 '^How fast' 30 "$WESTON_WINDOW"
+kill -KILL "$WESTON"
+wait "$WESTON" 2>/dev/null
+WESTON=""
+wait_end
+((RC == 1)) || fail "with the compositor gone the status is $RC, expected 1"
+grep -qx "dotvore: the display went away" "$WORK/err" ||
+    fail "with the compositor gone the game did not say the display went away"
 echo PASS

@@ -71,8 +71,8 @@ start_openbox() {
 # shell shows one window at a time filling the output, so a 720 x 400 output shows the PC's
 # raster itself. Sets WESTON_WINDOW (its X window, which takes the keys) and WAYLAND_NAME.
 start_weston() {
-    mkdir -m 700 "$WORK/runtime"
-    WAYLAND_NAME="dotvore-$$"
+    mkdir -p -m 700 "$WORK/runtime"
+    WAYLAND_NAME="dotvore-$$-$RANDOM"
     XDG_RUNTIME_DIR="$WORK/runtime" weston --backend=x11-backend.so --use-pixman \
         --socket="$WAYLAND_NAME" --width="${1%x*}" --height="${1#*x}" --shell=kiosk-shell.so \
         --idle-time=0 --no-config >"$WORK/weston.log" 2>&1 9>&- &
