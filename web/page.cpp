@@ -102,6 +102,8 @@ class PageFrontEnd final : public console::FrontEnd {
     static constexpr Duration audio_refill = audio_lead / 2;
     // The sound output is suspended once nothing has sounded for this long.
     static constexpr Duration quiet_after = 1s;
+    // Samples this small are silence (-80 dB).
+    static constexpr float silence = 1e-4f;
     // How far ahead of the voice a foreground entry may be queued.
     static constexpr Duration foreground_lead = 64ms;
 
@@ -113,7 +115,7 @@ class PageFrontEnd final : public console::FrontEnd {
           synth_([this] { return con_.sound.voice().tick(); }, rate_,
                  [this] { return con_.sound.voice().idle(); }),
           audio_origin_(timebase.now()),
-          quiet_since_(timebase.now()) {
+          sounded_at_(timebase.now()) {
         timebase_.set_before_slice([this] { return work(); });
         // The voice is rendered a slice's worth (or a late timer's) at a time: a foreground entry
         // joins the one before it only when it is in the queue before that burst reaches the
@@ -155,8 +157,7 @@ class PageFrontEnd final : public console::FrontEnd {
         audio_origin_ += timebase_.now() - hidden_at;
         picture_.invalidate();
         show(true);
-        quiet_ = false;
-        quiet_since_ = timebase_.now();
+        sounded_at_ = timebase_.now();
     }
 
     void take_keys() {
@@ -186,25 +187,31 @@ class PageFrontEnd final : public console::FrontEnd {
         const double elapsed = std::chrono::duration<double>(now - audio_origin_).count();
         const auto due = static_cast<std::uint64_t>(
             (elapsed + std::chrono::duration<double>(audio_lead).count()) * rate_);
-        const bool idle = con_.sound.voice().idle();
-        if (!idle) {
-            quiet_since_ = now;
-            if (quiet_) {
-                quiet_ = false;
-                page_quiet(0);
-            }
-        } else if (!quiet_ && now - quiet_since_ >= quiet_after) {
-            quiet_ = true;
-            page_quiet(1);
-        }
-        const bool wanted = !quiet_ && page_wants_audio() != 0;
+        // Quiet is what the output would play, not the queue's state: a queue may hold a rest,
+        // and an entry's sound dies away after its end.
         while (synth_.frames_rendered() < due) {
             const auto n = static_cast<std::size_t>(
                 std::min<std::uint64_t>(due - synth_.frames_rendered(), samples_.size()));
             synth_.render(samples_.data(), n);
-            if (wanted) page_audio(samples_.data(), static_cast<int>(n));
+            const bool sounding = std::any_of(samples_.begin(), samples_.begin() + n,
+                                              [](float x) { return std::fabs(x) > silence; });
+            if (sounding) {
+                sounded_at_ = now;
+                if (quiet_) {
+                    quiet_ = false;
+                    page_quiet(0);
+                }
+            } else if (!quiet_ && now - sounded_at_ >= quiet_after) {
+                quiet_ = true;
+                page_quiet(1);
+            }
+            if (!quiet_ && page_wants_audio() != 0)
+                page_audio(samples_.data(), static_cast<int>(n));
         }
-        if (idle) return quiet_ ? web::WebTimebase::nothing_due : quiet_since_ + quiet_after;
+        // Once quiet, the page sleeps until the game wakes it; a sound queued then is rendered
+        // in the wait that follows.
+        if (quiet_) return web::WebTimebase::nothing_due;
+        if (con_.sound.voice().idle()) return std::max(now, sounded_at_ + quiet_after);
         return now + audio_refill;
     }
 
@@ -255,7 +262,7 @@ class PageFrontEnd final : public console::FrontEnd {
     int rate_;
     console::Synth synth_;
     Duration audio_origin_;
-    Duration quiet_since_;
+    Duration sounded_at_;
     std::array<float, 2048> samples_{};
     std::uint64_t shown_generation_ = ~std::uint64_t{0};
     console::pixels::Phase shown_phase_{};
