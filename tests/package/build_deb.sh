@@ -9,5 +9,5 @@ rm -rf "$out"
 cpack --config "$BUILD/CPackConfig.cmake" -B "$out" >"$WORK/cpack.log" 2>&1 ||
     { cat "$WORK/cpack.log"; fail "cpack failed"; }
 debs=("$out"/dotvore_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single package: ${debs[*]}"
+if ! { [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ]; }; then fail "cpack made no single package: ${debs[*]}"; fi
 echo "PASS: ${debs[0]}"

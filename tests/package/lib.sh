@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
+# shellcheck shell=bash disable=SC2034  # its variables are read by the tests that source it
 # Shared by the installation and package tests: what an installation holds, and failing.
 # Usage: source "$(dirname "$0")/lib.sh" SOURCE_DIR BUILD_DIR
 

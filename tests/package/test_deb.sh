@@ -17,7 +17,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 
 # Every shared library the game loads belongs to a package the package depends on.
 depends=$(field Depends)
-depended=$(sed 's/, /\n/g' <<<"$depends" | awk '{ print $1 }')
+depended=$(awk '{ print $1 }' <<<"${depends//, /$'\n'}")
 while read -r lib; do
     # Where the loader finds it (ldd is on every user's PATH; ldconfig is not)
     # (the dynamic loader itself is listed by its path alone).

@@ -13,14 +13,18 @@ readme_section() { awk -v s="## $1" '/^## / { on = ($0 == s); next } on' "$SRC/R
 options() { grep -oE -- '--[a-z][a-z-]*' | sort -u; }
 
 help_opts=$("$BUILD/dotvore" --help | grep -E '^ +--' | options)
+# shellcheck disable=SC2034  # the four lists below are read through ${!other}
 usage_opts=$("$BUILD/dotvore" --no-such-option 2>&1 >/dev/null | grep '^usage:' | options)
+# shellcheck disable=SC2034
 man_opts=$(section OPTIONS | grep -E '^ {7}--' | options)
+# shellcheck disable=SC2034
 synopsis_opts=$(section SYNOPSIS | options)
+# shellcheck disable=SC2034
 readme_opts=$(readme_section Options | grep -E '^\| `--' | options)
 [ -n "$help_opts" ] || fail "--help lists no option"
 for other in usage_opts man_opts synopsis_opts readme_opts; do
     [[ ${!other} == "$help_opts" ]] ||
-        fail "--help lists $(echo $help_opts), but $other has $(echo ${!other})"
+        fail "--help lists ${help_opts//$'\n'/ }, but $other has ${!other//$'\n'/ }"
 done
 
 # The speed table: the counts one types and the steps a second they give.
@@ -36,5 +40,5 @@ readme_status=$(readme_section "Exit status" | grep -oE '^\| [0-9][0-9 +a-z]*\|'
 man_status=$(section "EXIT STATUS" | grep -oE '^ {7}[0-9][0-9 +a-z]*( {2,}|$)' | tr -d ' ' | sort)
 [ -n "$readme_status" ] || fail "no exit status table in README.md"
 [[ $man_status == "$readme_status" ]] ||
-    fail "exit statuses differ: README has $(echo $readme_status), the manual page $(echo $man_status)"
+    fail "exit statuses differ: README has ${readme_status//$'\n'/ }, the manual page ${man_status//$'\n'/ }"
 echo PASS

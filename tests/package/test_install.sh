@@ -126,7 +126,7 @@ kept="usr usr/local usr/local/games usr/local/share usr/local/share/applications
 usr/local/share/icons/hicolor usr/local/share/man usr/local/share/man/man6"
 left=$(cd "$root" && find . -mindepth 1 -type d -printf '%P\n' | sort)
 [[ $left == "$(tr ' ' '\n' <<<"$kept" | sort)" ]] ||
-    fail "after make uninstall these folders are left: $(echo $left); expected: $(echo $kept)"
+    fail "after make uninstall these folders are left: ${left//$'\n'/ }; expected: ${kept//$'\n'/ }"
 
 # PREFIX puts the same files under another prefix, and make uninstall takes them away there.
 other=$WORK/other
