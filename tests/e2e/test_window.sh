@@ -44,8 +44,9 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$BIN" --window --mute </de
 rc=$?
 ((rc == 1)) || fail "without a display the status is $rc, expected 1"
 [[ ! -s "$WORK/out" ]] || fail "without a display something went to standard output"
-(($(wc -l < "$WORK/err") == 1)) && grep -q "no display" "$WORK/err" ||
+if ! { (($(wc -l < "$WORK/err") == 1)) && grep -q "no display" "$WORK/err"; }; then
     fail "without a display standard error shows: $(cat "$WORK/err")"
+fi
 # A display that cannot be opened is no display either (SDL would fall back to an invisible one).
 DISPLAY=:65000 "$BIN" --window --mute </dev/null >"$WORK/out" 2>"$WORK/err"
 rc=$?

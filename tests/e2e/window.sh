@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
+# shellcheck shell=bash
 # Shared helpers of the window's end-to-end tests and figures: private desktops (an Xvfb on a free
 # display number, openbox in it, or weston's x11 backend in it with a runtime folder of its own),
 # the game started in a window and read back cell by cell, and its ending. Everything started
@@ -21,13 +22,12 @@ desktop_stop() {
 # run) take turns: the lock is held until the caller ends (WINDOW_NO_LOCK=1 leaves it). A server
 # that does not answer is ended and another started.
 start_xvfb() {
-    local try
     if [[ -z "${LOCKED:-}" && -z "${WINDOW_NO_LOCK:-}" ]]; then
         exec 9>"${TMPDIR:-/tmp}/dotvore-window-test.lock"
         flock 9
         LOCKED=yes
     fi
-    for try in $(seq 5); do
+    for _ in $(seq 5); do
         : > "$WORK/display"
         Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$WORK/display" \
             2>"$WORK/xvfb.log" 9>&- &
@@ -38,7 +38,8 @@ start_xvfb() {
             sleep 0.1
         done
         if [[ -s "$WORK/display" ]]; then
-            export DISPLAY=":$(head -1 "$WORK/display")"
+            DISPLAY=":$(head -1 "$WORK/display")"
+            export DISPLAY
             for _ in $(seq 30); do
                 xdpyinfo >/dev/null 2>&1 && return 0
                 kill -0 "$XVFB" 2>/dev/null || break
