@@ -72,7 +72,7 @@ start_openbox() {
 # shell shows one window at a time filling the output, so a 720 x 400 output shows the PC's
 # raster itself. Sets WESTON_WINDOW (its X window, which takes the keys) and WAYLAND_NAME.
 start_weston() {
-    mkdir -p -m 700 "$WORK/runtime"
+    [[ -d "$WORK/runtime" ]] || mkdir -m 700 "$WORK/runtime"
     WAYLAND_NAME="dotvore-$$-$RANDOM"
     XDG_RUNTIME_DIR="$WORK/runtime" weston --backend=x11-backend.so --use-pixman \
         --socket="$WAYLAND_NAME" --width="${1%x*}" --height="${1#*x}" --shell=kiosk-shell.so \
@@ -155,7 +155,7 @@ wait_end() {
 # window_exit STATUS LAST_LINE: the game ends with STATUS, its last line on standard output,
 # and nothing on standard error but what the caller allows in $ALLOWED_ERR (a regex).
 window_exit() {
-    wait_end
+    wait_end 30
     ((RC == $1)) || fail "exit status $RC, expected $1"
     [[ "$(tail -1 "$WORK/out")" == "$2" ]] || fail "last line \"$(tail -1 "$WORK/out")\", expected \"$2\""
     if grep -vE "${ALLOWED_ERR:-^$}" "$WORK/err" | grep -q .; then
