@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
+# shellcheck shell=bash
 # Shared helpers of the end-to-end tests: each test drives the real binary in its own tmux server.
 # Usage: source "$(dirname "$0")/lib.sh" "$1"
 
