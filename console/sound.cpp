@@ -93,6 +93,8 @@ void Sound::check_break() {
 
 template <typename Blocked, typename ToGo>
 void Sound::wait_while(Blocked blocked, ToGo to_go) {
+    // Every entry passes here before it is published: the voice is brought up to the present, so
+    // that an idle voice starts the entry now and not where it was last looked at.
     look();
     if (!blocked()) return;
     for (;;) {
@@ -139,9 +141,6 @@ void Sound::enqueue(ToneEntry entry) {
     if (background_)
         wait_while([this] { return view().count > queue_capacity; },
                    [this] { return std::uint64_t{view().left}; });
-    // The voice is brought up to the present before the entry is published, so that an idle
-    // voice starts it now and not where it was last looked at.
-    look();
     const std::uint64_t tail = tail_.load(std::memory_order_relaxed);
     slots_[tail & ring_mask].store(pack(entry), std::memory_order_relaxed);
     // Publishing the entry starts an idle voice in the same step.

@@ -155,15 +155,6 @@ void Synth::restart_after_idle() {
     clock_ = tick_end_ = next;
 }
 
-void Synth::resync() {
-    idle_run_ = false;
-    level_ = 0;
-    divisor_ = 0;
-    integrator_ = 0;
-    std::fill(ring_.begin(), ring_.end(), 0.0);
-    clock_ = tick_end_ = clock_of_sample(pos_);
-}
-
 void Synth::render(float* out, std::size_t frames) {
     std::size_t done = 0;
     while (done < frames) {

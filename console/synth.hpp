@@ -34,9 +34,6 @@ class Synth {
 
     // Fills `out` with the next `frames` samples, asking for the ticks they need.
     void render(float* out, std::size_t frames);
-    // The voice was moved on without this synthesiser (by an output that plays to nobody): the
-    // wave starts again from silence at the next sample, with the next tick asked for.
-    void resync();
     // Fades the output to zero within ramp_ms, after which it stays silent and no more ticks are
     // taken. Safe from any thread.
     void ramp_down();

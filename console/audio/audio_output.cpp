@@ -190,15 +190,14 @@ void AudioOutput::start_sink(Duration from) {
     owner_.store(Owner::sink, std::memory_order_release);
 }
 
-// The sink gives the voice up, brought up to `now`; a sink that moved the voice on without the
-// synthesiser leaves it to start its wave afresh.
+// The sink gives the voice up, brought up to `now`. The synthesiser goes on from its own last
+// sample: the ticks the sink took meanwhile are no part of its wave.
 void AudioOutput::stop_sink(Duration now) {
     std::lock_guard lock(sink_mutex_);
     if (owner_.load(std::memory_order_relaxed) != Owner::sink) return;
     sink_->catch_up(now);
     sink_->halt();
     owner_.store(Owner::none, std::memory_order_release);
-    if (!sink_->renders()) synth_->resync();
 }
 
 // The device plays the voice from its first block on; until then the voice waits for it.
