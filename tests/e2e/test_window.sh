@@ -17,27 +17,6 @@ export LC_ALL=C.UTF-8
 WORK=$(mktemp -d)
 source "$(dirname "$0")/window.sh"
 
-cleanup() {
-    desktop_stop
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    if [[ -s "$WORK/cells" ]]; then
-        echo "--- the window last read:"
-        cat "$WORK/cells"
-    fi
-    [[ -s "$WORK/out" ]] && { echo "--- stdout:"; cat -A "$WORK/out" | tail -5; }
-    [[ -s "$WORK/err" ]] && { echo "--- stderr:"; cat "$WORK/err"; }
-    if [[ -n "$XVFB" ]]; then
-        kill -0 "$XVFB" 2>/dev/null || echo "--- Xvfb ($XVFB) has ended"
-        [[ -s "$WORK/xvfb.log" ]] && { echo "--- Xvfb:"; tail -5 "$WORK/xvfb.log"; }
-    fi
-    exit 1
-}
-
 # Without a display: one line, status 1, nothing started.
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$BIN" --window --mute </dev/null \
     >"$WORK/out" 2>"$WORK/err"

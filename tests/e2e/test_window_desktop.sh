@@ -18,19 +18,6 @@ export LC_ALL=C.UTF-8
 WORK=$(mktemp -d)
 source "$(dirname "$0")/window.sh"
 
-cleanup() {
-    desktop_stop
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    [[ -s "$WORK/out" ]] && { echo "--- stdout:"; cat -A "$WORK/out" | tail -5; }
-    [[ -s "$WORK/err" ]] && { echo "--- stderr:"; cat "$WORK/err"; }
-    exit 1
-}
-
 start_xvfb
 start_openbox
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER

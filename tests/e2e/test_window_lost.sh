@@ -10,13 +10,6 @@ CELLS=$(realpath "$4")
 export LC_ALL=C.UTF-8
 source "$(dirname "$0")/window.sh"
 
-cleanup() {
-    desktop_stop
-    tmux -L "$SOCK" kill-server 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
 start_xvfb
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 start_game --window --mute

@@ -15,21 +15,6 @@ need_tools Xvfb weston xdotool xdpyinfo xwd xwininfo flock
 WORK=$(mktemp -d)
 source "$(dirname "$0")/window.sh"
 
-cleanup() {
-    desktop_stop
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    [[ -s "$WORK/cells" ]] && { echo "--- weston's output last read:"; grep -n "?" "$WORK/cells" | head -5; cat -A "$WORK/cells" | head -2; tail -1 "$WORK/cells"; }
-    [[ -s "$WORK/out" ]] && { echo "--- stdout:"; cat -A "$WORK/out" | tail -5; }
-    [[ -s "$WORK/err" ]] && { echo "--- stderr:"; cat "$WORK/err"; }
-    [[ -s "$WORK/weston.log" ]] && { echo "--- weston:"; tail -5 "$WORK/weston.log"; }
-    exit 1
-}
-
 start_xvfb
 start_weston 720x400
 # A Wayland session without X: the game sees only the compositor.

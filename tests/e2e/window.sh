@@ -4,9 +4,33 @@
 # display number, openbox in it, or weston's x11 backend in it with a runtime folder of its own),
 # the game started in a window and read back cell by cell, and its ending. Everything started
 # here is ended by its own process id in desktop_stop.
-# Usage: WORK=... CELLS=... source window.sh; its caller defines fail().
+# Usage: WORK=... CELLS=... source window.sh. It ends what it started and removes $WORK when the
+# caller exits (a tmux server of lib.sh's too); a caller without a fail() of its own gets one that
+# shows what the game and the servers left.
 
 XVFB="" WM="" WESTON="" GAME=""
+
+window_cleanup() {
+    desktop_stop
+    [[ -n "${SOCK:-}" ]] && tmux -L "$SOCK" kill-server 2>/dev/null
+    rm -rf "$WORK"
+}
+trap window_cleanup EXIT
+
+if ! declare -F fail >/dev/null; then
+    fail() {
+        echo "FAIL: $*"
+        [[ -s "$WORK/cells" ]] && { echo "--- the window last read:"; cat "$WORK/cells"; }
+        [[ -s "$WORK/out" ]] && { echo "--- stdout:"; cat -A "$WORK/out" | tail -5; }
+        [[ -s "$WORK/err" ]] && { echo "--- stderr:"; cat "$WORK/err"; }
+        if [[ -n "$XVFB" ]]; then
+            kill -0 "$XVFB" 2>/dev/null || echo "--- Xvfb ($XVFB) has ended"
+            [[ -s "$WORK/xvfb.log" ]] && { echo "--- Xvfb:"; tail -5 "$WORK/xvfb.log"; }
+        fi
+        [[ -s "$WORK/weston.log" ]] && { echo "--- weston:"; tail -5 "$WORK/weston.log"; }
+        exit 1
+    }
+fi
 
 desktop_stop() {
     [[ -n "$GAME" ]] && kill -KILL "$GAME" 2>/dev/null && wait "$GAME" 2>/dev/null
