@@ -34,9 +34,11 @@ void Screen::move_cursor(int row, int col) {
     check_point();
     if (!on_screen(row, col)) illegal_function_call();
     std::lock_guard lock(mutex_);
+    const bool moved = row != cursor_row_ || col != cursor_col_;
     cursor_row_ = row;
     cursor_col_ = col;
-    changed();
+    // Where a hidden cursor stands is nothing a display shows.
+    if (moved && cursor_visible_) changed();
 }
 
 void Screen::set_colour(int fg, int bg) {
@@ -46,7 +48,12 @@ void Screen::set_colour(int fg, int bg) {
 
 // Stores one character at the cursor and moves on; writing into column 80 breaks the line.
 void Screen::put_char(std::uint8_t code) {
-    at(cursor_row_, cursor_col_) = ScreenCell{code, attribute_};
+    ScreenCell& cell = at(cursor_row_, cursor_col_);
+    const ScreenCell now{code, attribute_};
+    if (cell != now) {
+        cell = now;
+        cells_changed_ = true;
+    }
     ++cursor_col_;
     if (cursor_col_ > cols) line_break();
 }
@@ -61,6 +68,7 @@ void Screen::line_break() {
     std::copy(cells_.begin() + cols, cells_.begin() + 24 * cols, cells_.begin());
     std::fill(cells_.begin() + 23 * cols, cells_.begin() + 24 * cols, ScreenCell{32, attribute_});
     cursor_row_ = 24;
+    cells_changed_ = true;
 }
 
 void Screen::write_text(std::string_view text) {
@@ -70,7 +78,7 @@ void Screen::write_text(std::string_view text) {
     const int n = static_cast<int>(std::min<std::size_t>(text.size(), 100000));
     if (n > 81 - cursor_col_ && cursor_col_ != 1) line_break();
     for (char c : text) put_char(static_cast<std::uint8_t>(c));
-    changed();
+    changed_if_seen();
 }
 
 void Screen::write_int(std::int16_t value) {
@@ -87,7 +95,7 @@ void Screen::write_formatted(std::string_view format, std::string_view text) {
     if (format != "&") illegal_function_call();
     std::lock_guard lock(mutex_);
     for (char c : text) put_char(static_cast<std::uint8_t>(c));
-    changed();
+    changed_if_seen();
 }
 
 void Screen::next_zone() {
@@ -100,14 +108,14 @@ void Screen::next_zone() {
     } else {
         for (int i = 0; i < k; ++i) put_char(32);
     }
-    changed();
+    changed_if_seen();
 }
 
 void Screen::new_line() {
     check_point();
     std::lock_guard lock(mutex_);
     line_break();
-    changed();
+    changed_if_seen();
 }
 
 void Screen::write_line(std::string_view text) {

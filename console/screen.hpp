@@ -116,6 +116,12 @@ class Screen {
             change_hook_();
         }
     }
+    // After a write: a change only when a cell now differs, or the cursor is shown (it moved);
+    // rewriting what a cell already holds, as the game often does, wakes no display.
+    void changed_if_seen() {
+        if (cells_changed_ || cursor_visible_) changed();
+        cells_changed_ = false;
+    }
     ScreenCell& at(int row, int col) { return cells_[(row - 1) * cols + (col - 1)]; }
 
     mutable std::mutex mutex_;
@@ -123,6 +129,7 @@ class Screen {
     int cursor_row_ = 1;
     int cursor_col_ = 1;
     std::uint8_t attribute_ = 7;
+    bool cells_changed_ = false;  // a write changed a cell; caller holds mutex_
     bool cursor_visible_ = false;
     std::atomic<std::uint64_t> generation_{0};
     std::function<void()> check_point_;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// What the display thread relies on: the generation moves on every change, and a snapshot taken
-// while the game writes is one consistent moment, never a torn frame.
+// What the display thread relies on: the generation moves on every change it shows (and only
+// then), and a snapshot taken while the game writes is one consistent moment, never a torn frame.
 
 #include <gtest/gtest.h>
 
@@ -18,36 +18,55 @@ namespace {
 
 using namespace screen_testing;
 
-TEST(ScreenGeneration, MovesOnEveryChange) {
+TEST(ScreenGeneration, MovesOnEveryChangeADisplayShowsAndOnNoOther) {
     Screen s;
-    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
-        {"write_text", [&] { s.write_text("abc"); }},
-        {"write_int", [&] { s.write_int(-12); }},
-        {"write_formatted", [&] { s.write_formatted("&", "d"); }},
-        {"next_zone", [&] { s.next_zone(); }},
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool seen;  // whether a display shows anything new
+    };
+    const std::vector<Step> steps = {
+        {"write_text", [&] { s.write_text("abc"); }, true},
+        {"write_int", [&] { s.write_int(-12); }, true},
+        {"write_formatted", [&] { s.write_formatted("&", "d"); }, true},
+        {"next_zone over blanks", [&] { s.next_zone(); }, false},
         {"next_zone breaking",
          [&] {
              s.move_cursor(3, 60);
              s.next_zone();
-         }},
-        {"new_line", [&] { s.new_line(); }},
-        {"write_line", [&] { s.write_line("e"); }},
-        {"move_cursor", [&] { s.move_cursor(20, 20); }},
-        {"show_cursor", [&] { s.show_cursor(true); }},
-        {"hide_cursor", [&] { s.show_cursor(false); }},
+         },
+         false},
+        {"new_line", [&] { s.new_line(); }, false},
+        {"write_line", [&] { s.write_line("e"); }, true},
+        {"the same text again",
+         [&] {
+             s.move_cursor(1, 1);
+             s.write_text("abc");
+         },
+         false},
+        {"move_cursor, hidden", [&] { s.move_cursor(20, 20); }, false},
+        {"show_cursor", [&] { s.show_cursor(true); }, true},
+        {"move_cursor, shown", [&] { s.move_cursor(21, 20); }, true},
+        {"a blank over a blank, the cursor shown", [&] { s.write_text(" "); }, true},
+        {"hide_cursor", [&] { s.show_cursor(false); }, true},
         {"scroll",
          [&] {
              s.move_cursor(25, 1);
              s.new_line();
-         }},
-        {"clear_screen", [&] { s.clear_screen(); }},
+         },
+         true},
+        {"clear_screen", [&] { s.clear_screen(); }, true},
     };
-    for (const auto& [name, change] : changes) {
+    for (const Step& step : steps) {
         const ScreenSnapshot before = s.snapshot();
-        change();
+        step.change();
         const ScreenSnapshot after = s.snapshot();
-        EXPECT_GT(after.generation, before.generation) << name;
-        EXPECT_EQ(s.generation(), after.generation) << name;
+        if (step.seen) {
+            EXPECT_GT(after.generation, before.generation) << step.name;
+        } else {
+            EXPECT_EQ(after.generation, before.generation) << step.name;
+        }
+        EXPECT_EQ(s.generation(), after.generation) << step.name;
     }
 }
 
