@@ -21,6 +21,7 @@
 #include "console/display_pacer.hpp"
 #include "console/fast_tick.hpp"
 #include "console/front_end.hpp"
+#include "console/pixels/font.hpp"
 #include "console/pixels/pixels.hpp"
 #include "console/program_end.hpp"
 #include "console/synth.hpp"
@@ -49,6 +50,12 @@ EM_JS(void, page_show, (const std::uint8_t* pixels, const std::uint8_t* cells, i
 });
 EM_JS(double, page_sample_rate, (), {
     return Module.dotvorePage.sampleRate();
+});
+EM_JS(double, page_audio_lead, (), {
+    return Module.dotvorePage.audioLead();
+});
+EM_JS(void, page_icon, (const std::uint8_t* rows), {
+    Module.dotvorePage.icon(HEAPU8.subarray(rows, rows + 16));
 });
 EM_JS(int, page_wants_audio, (), {
     return Module.dotvorePage.wantsAudio() ? 1 : 0;
@@ -96,10 +103,6 @@ class BrowserYield final : public web::Yield {
 // page's output.
 class PageFrontEnd final : public console::FrontEnd {
   public:
-    // Sound is rendered this far ahead of the clock; the output keeps as much before it plays.
-    static constexpr Duration audio_lead = 100ms;
-    // Sound is rendered again once this much of the lead is left.
-    static constexpr Duration audio_refill = audio_lead / 2;
     // The sound output is suspended once nothing has sounded for this long.
     static constexpr Duration quiet_after = 1s;
     // Samples this small are silence (-80 dB).
@@ -112,6 +115,8 @@ class PageFrontEnd final : public console::FrontEnd {
           timebase_(timebase),
           picture_(console::pixels::palette_rgba_bytes()),
           rate_(static_cast<int>(page_sample_rate())),
+          audio_lead_(std::chrono::duration_cast<Duration>(
+              std::chrono::duration<double>(page_audio_lead()))),
           synth_([this] { return con_.sound.voice().tick(); }, rate_,
                  [this] { return con_.sound.voice().idle(); }),
           audio_origin_(timebase.now()),
@@ -186,7 +191,7 @@ class PageFrontEnd final : public console::FrontEnd {
         const Duration now = timebase_.now();
         const double elapsed = std::chrono::duration<double>(now - audio_origin_).count();
         const auto due = static_cast<std::uint64_t>(
-            (elapsed + std::chrono::duration<double>(audio_lead).count()) * rate_);
+            (elapsed + std::chrono::duration<double>(audio_lead_).count()) * rate_);
         // Quiet is what the output would play, not the queue's state: a queue may hold a rest,
         // and an entry's sound dies away after its end.
         while (synth_.frames_rendered() < due) {
@@ -212,7 +217,9 @@ class PageFrontEnd final : public console::FrontEnd {
         // in the wait that follows.
         if (quiet_) return web::WebTimebase::nothing_due;
         if (con_.sound.voice().idle()) return std::max(now, sounded_at_ + quiet_after);
-        return now + audio_refill;
+        // Rendered again while three quarters of the lead are left: a late timer of the browser
+        // (tens of milliseconds on a loaded machine) then finds sound still queued.
+        return now + audio_lead_ / 4;
     }
 
     void show(bool now) {
@@ -260,6 +267,9 @@ class PageFrontEnd final : public console::FrontEnd {
     web::WebTimebase& timebase_;
     console::pixels::Picture picture_;
     int rate_;
+    // Sound is rendered this far ahead of the clock (as little as the page's output allows); the
+    // output keeps as much queued and drops what comes later.
+    Duration audio_lead_;
     console::Synth synth_;
     Duration audio_origin_;
     Duration sounded_at_;
@@ -290,6 +300,7 @@ std::string run_once(BrowserYield& yield) {
 
 int main() {
     BrowserYield yield;
+    page_icon(console::pixels::vga_font[1].data());
     for (;;) {
         page_started();
         const std::string line = run_once(yield);

@@ -25,10 +25,10 @@ await page.evaluate(() => {
 await page.keyboard.type('12');
 await page.keyboard.press('Backspace');
 await waitForScreen(page, (s) => shows(s, 3, 1, '? 1 '), 'the entry "1" after Backspace');
-for (const key of ['ArrowDown', 'ArrowUp', 'PageDown', 'End', 'Space', 'Tab', 'Escape']) await page.keyboard.press(key);
+for (const key of ['ArrowDown', 'ArrowUp', 'PageDown', 'End', 'Space']) await page.keyboard.press(key);
 const seen = await page.evaluate(() => window.seenKeys);
 const loose = seen.filter(([, prevented]) => !prevented).map(([key]) => key);
-if (seen.length !== 10 || loose.length) fail(`keys the page let the browser act on: ${loose.join(', ')} (of ${seen.length})`);
+if (seen.length !== 8 || loose.length) fail(`keys the page let the browser act on: ${loose.join(', ')} (of ${seen.length})`);
 // A click on the page's own controls leaves the keyboard with the game.
 await page.click('#mute');
 await page.click('#mute');

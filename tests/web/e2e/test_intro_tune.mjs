@@ -12,7 +12,8 @@ if ((await page.evaluate(() => window.dotvore.state().audio)) !== 'suspended')
   fail('the sound runs before any key was typed');
 await page.keyboard.type('30000');
 await page.keyboard.press('Enter');
-await page.waitForFunction(() => window.dotvore.state().audio === 'running', null, { timeout: 5000 });
+// Firefox takes more than a second to open its sound output the first time.
+await page.waitForFunction(() => window.dotvore.state().audio === 'running', null, { timeout: 10000 });
 // Both plays of the tune end within about 4 s; then the intro's second pass ends in play.
 await waitForScreen(page, (s) => shows(s, 25, 1, 'dots'), 'the playfield', 20000);
 await page.waitForTimeout(500);
@@ -36,7 +37,7 @@ for (let i = 0; i < Math.min(notes.length, want.length); ++i) {
 if (bad.length) fail(`the worklet did not receive the intro tune twice (${rate} Hz):\n${bad.join('\n')}\n` +
                      notes.slice(0, 40).map((n) => `${n.start.toFixed(4)} ${n.length.toFixed(4)} ${n.hz.toFixed(2)}`).join('\n'));
 const stats = await page.evaluate(() => window.dotvore.stats());
-console.log(`${notes.length} notes at ${rate} Hz; underruns ${stats.underruns}`);
+console.log(`${notes.length} notes at ${rate} Hz; underruns ${stats.underruns}, dropped ${stats.dropped} frames`);
 if (errors.length) fail('errors on the page: ' + errors.join('; '));
 console.log('PASS');
 process.exit(0);

@@ -66,23 +66,22 @@ const picture720 = await page.evaluate(() => {
     if (attr < 128 && looks.has(id) && looks.get(id) !== key) problems.push(`row ${row + 1} column ${col + 1}: glyph ${glyph} drawn differently elsewhere`);
     if (attr < 128) looks.set(id, key);
   }
-  // What the page shows is that picture enlarged by a whole number, each pixel a square block.
+  // What the page shows is that picture enlarged by nearest neighbour: each shown pixel is the
+  // picture's pixel under its centre (to within one pixel where the centre falls on an edge).
   const shown = document.getElementById('screen');
-  const k = shown.width / 720;
-  if (!Number.isInteger(k) || shown.height !== 400 * k) problems.push(`the shown canvas is ${shown.width} x ${shown.height}`);
-  else {
-    const big = shown.getContext('2d').getImageData(0, 0, shown.width, shown.height).data;
-    let differ = 0;
-    for (let y = 0; y < 400; y += 3) {
-      for (let x = 0; x < 720; x += 2) {
-        for (const [dx, dy] of [[0, 0], [k - 1, k - 1]]) {
-          const a = (y * 720 + x) * 4, b = ((y * k + dy) * shown.width + x * k + dx) * 4;
-          if (data[a] !== big[b] || data[a + 1] !== big[b + 1] || data[a + 2] !== big[b + 2]) differ++;
-        }
-      }
+  const big = shown.getContext('2d').getImageData(0, 0, shown.width, shown.height).data;
+  const sx = shown.width / 720, sy = shown.height / 400;
+  const same = (a, b) => data[a] === big[b] && data[a + 1] === big[b + 1] && data[a + 2] === big[b + 2];
+  let differ = 0;
+  for (let y = 0; y < shown.height; y += 3) {
+    for (let x = 0; x < shown.width; x += 2) {
+      const b = (y * shown.width + x) * 4;
+      const px = (x + 0.5) / sx, py = (y + 0.5) / sy;
+      const near = [[px, py], [px - 0.5 / sx, py], [px + 0.5 / sx, py], [px, py - 0.5 / sy], [px, py + 0.5 / sy]];
+      if (!near.some(([u, v]) => same((Math.min(399, Math.floor(v)) * 720 + Math.min(719, Math.floor(u))) * 4, b))) differ++;
     }
-    if (differ) problems.push(`${differ} sampled pixels of the shown canvas differ from the picture (scale ${k})`);
   }
+  if (differ) problems.push(`${differ} sampled pixels of the shown canvas (${shown.width} x ${shown.height}) are not the picture's`);
   return { width: canvas.width, height: canvas.height, problems };
 });
 if (picture720.width !== 720 || picture720.height !== 400) fail(`the canvas is ${picture720.width} x ${picture720.height}`);
