@@ -37,7 +37,10 @@ const stallEnd = await page.evaluate(() => {
   while (performance.now() - t < 700) { /* the page's thread held */ }
   return window.dotvore.audioTime();
 });
-await page.waitForFunction((end) => window.dotvore.stats().at > end + 1.5, stallEnd, { timeout: 10000 });
+// A second and a half of the output's reports after it (fewer if the game falls silent and the
+// page suspends the output meanwhile).
+await page.waitForFunction((end) => window.dotvore.stats().at > end + 1.5 || window.dotvore.state().audio !== 'running',
+                           stallEnd, { timeout: 10000 });
 s = await stats();
 const after = (await reports()).filter((r) => r.at > stallEnd);
 const late = after.filter((r) => r.at > stallEnd + 1.0 && r.waiting > bound(s));
