@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/audio/sdl_device.hpp"
 #include "console/audio/silent_sink.hpp"
 #include "console/clock.hpp"
 #include "console/fast_tick.hpp"
@@ -472,6 +474,32 @@ TEST(AudioOutputDevice, AFullQueueWakesItsProducerOncePerPlace) {
     }
     EXPECT_EQ(clock.waits(), 10u) << "the producer woke more than once for a place";
     EXPECT_EQ(sound.waiting(), 256u);
+}
+
+// SDL's own device, on the machine's clock (SDL's dummy driver where the machine has no sound, or
+// whatever SDL_AUDIODRIVER names): it opens at the game's rate, says which driver it is, and asks
+// for blocks from a thread of its own once started.
+TEST(SdlDriver, OpensTheDeviceWhichAsksForBlocksOnceStarted) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    console::audio::SdlDriver driver;
+    std::atomic<int> blocks{0};
+    console::audio::OutputRequest request;
+    request.fill = [&blocks](float* out, std::size_t n) {
+        std::fill(out, out + n, 0.0f);
+        ++blocks;
+    };
+    std::string why;
+    std::unique_ptr<console::audio::Output> device = driver.open(request, why);
+    ASSERT_NE(device, nullptr) << why;
+    EXPECT_EQ(why, "");
+    EXPECT_GT(device->rate(), 0);
+    EXPECT_GT(device->block(), 0u);
+    const std::string driver_name = std::getenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(device->name().rfind(driver_name + ": ", 0), 0u) << device->name();
+    EXPECT_EQ(blocks.load(), 0) << "asked for sound before it was started";
+    device->start();
+    EXPECT_TRUE(testing_support::eventually([&] { return blocks.load() >= 3; }));
+    EXPECT_FALSE(device->lost());
 }
 
 TEST(AudioOutput, ConcurrentShutdownsSilenceOnce) {
