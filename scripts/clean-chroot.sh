@@ -9,7 +9,7 @@
 #   clean_chroot_as_root DIR CMD...    a command as root inside
 #   clean_chroot_remove DIR            ends every process inside, undoes every mount
 #                                      (innermost first), then removes DIR; safe in a trap
-# The machine's apt package cache is shared into DIR, so a package is downloaded once. The
+# The machine's apt package cache is shared with DIR, so a package is downloaded once. The
 # machine's CA bundle and npm settings are carried in (npm inside needs them where the machine
 # reaches the registry through its own certificate authority).
 
@@ -100,12 +100,36 @@ clean_chroot_mount() {
   mount --bind /dev/pts "$dir/dev/pts"
   # Chromium's shared memory.
   mount -t tmpfs -o mode=1777,nosuid,nodev shm "$dir/dev/shm"
-  mkdir -p "$dir/var/cache/apt/archives"
-  mount --bind /var/cache/apt/archives "$dir/var/cache/apt/archives"
+  clean_chroot_cache_in "$dir"
+}
+
+# The machine's apt package cache, shared: its packages hard-linked into DIR's own cache (apt
+# inside then takes its own lock on it, not the machine's, which another apt may hold), and
+# what apt inside downloads linked back by clean_chroot_remove. Where DIR is on another file
+# system, the machine's cache is mounted in instead.
+clean_chroot_cache_in() {
+  local dir=$1 cache=$1/var/cache/apt/archives
+  mkdir -p "$cache/partial"
+  if ln -f /var/cache/apt/archives/*.deb "$cache/" 2>/dev/null ||
+      ! compgen -G '/var/cache/apt/archives/*.deb' >/dev/null; then
+    return 0
+  fi
+  mount --bind /var/cache/apt/archives "$cache"
+}
+
+clean_chroot_cache_out() {
+  local cache=$1/var/cache/apt/archives f
+  mountpoint -q "$cache" && return 0
+  for f in "$cache"/*.deb; do
+    if [ -f "$f" ] && [ ! -e "/var/cache/apt/archives/${f##*/}" ]; then
+      ln "$f" /var/cache/apt/archives/ 2>/dev/null || cp "$f" /var/cache/apt/archives/
+    fi
+  done
 }
 
 clean_chroot_make() {
   local dir=$1 log=$2 release mirror var path
+  # shellcheck source=/dev/null
   release=$(. /etc/os-release && echo "$VERSION_CODENAME")
   [ -n "$release" ] || { echo "clean-chroot: this machine's /etc/os-release names no release" >&2; return 1; }
   clean_chroot_sources "$release" >"$dir.sources"
@@ -194,6 +218,7 @@ clean_chroot_remove() {
     else kill -KILL "${pids[@]}" 2>/dev/null || true; fi
     sleep 0.5
   done
+  clean_chroot_cache_out "$dir" || true
   for m in $(clean_chroot_mounts "$dir"); do
     umount "$m" 2>/dev/null || umount -l "$m"
   done
