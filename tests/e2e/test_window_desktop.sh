@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The window under a window manager (openbox in a private Xvfb), as on a desktop: closing it as the
 # desktop does (wmctrl -c) ends with "*Break*" and status 0 at the speed entry and in play, with
-# nothing on standard error; full screen made by the desktop is left with one Alt+Enter, and
+# nothing on standard error; the screensaver may start at the speed entry but not in play (the
+# X server's own, read with the screensaver extension); full screen made by the desktop is left with one Alt+Enter, and
 # entered with one after the desktop left it; the window's icon (_NET_WM_ICON) holds the
 # installed 32 x 32 icon pixel for pixel. bench/window-closes repeats the closes many times.
 # Arguments: the game, then (as every end-to-end test gets them) wav_notes, pane_cells,
@@ -12,6 +13,7 @@ source "$(dirname "$0")/need.sh"
 need_tools Xvfb openbox wmctrl xdotool xdpyinfo xprop xwd xwininfo flock perl
 BIN=$(realpath "$1")
 CELLS=$(realpath "$4")
+SAVER=$(dirname "$CELLS")/screensaver
 ICONS=${7:-$(dirname "$BIN")/packaging/icons}
 PNG_PIXELS=$(realpath "$(dirname "$0")/../package/png_pixels.pl")
 export LC_ALL=C.UTF-8
@@ -38,6 +40,30 @@ for where in entry entry entry play play; do
     wmctrl -i -c "$WIN" || fail "wmctrl could not close the window"
     window_exit 0 "*Break*"
 done
+
+### The screensaver may start at the speed entry, and is held off while a game is in play.
+window_game --window --mute
+game_window
+"$SAVER" 2 || fail "cannot set the X server's screensaver"
+for _ in $(seq 100); do
+    [[ "$("$SAVER")" == on ]] && break
+    sleep 0.1
+done
+[[ "$("$SAVER")" == on ]] || fail "the screensaver never started at the speed entry"
+xdotool type --window "$WIN" 10000
+xdotool key --window "$WIN" Return
+xdotool windowsize "$WIN" 720 400
+# From the speed typed to the playfield, and twice the screensaver's time without input after.
+deadline=$((SECONDS + 90))
+until try_capture && [[ "$(glyph_row 25)" =~ ^dots\ 468 ]]; do
+    [[ "$("$SAVER")" == off ]] || fail "the screensaver started while a game was starting"
+    ((SECONDS < deadline)) || fail "the playfield never showed"
+    sleep 0.2
+done
+sleep 4
+[[ "$("$SAVER")" == off ]] || fail "the screensaver started while a game was in play"
+xdotool key --window "$WIN" ctrl+c
+window_exit 0 "*Break*"
 
 ### Full screen follows the window's real state, whoever changed it.
 window_game --window --mute
