@@ -23,7 +23,7 @@ configure = cmake --preset default -B $(BUILD) $(CMAKE_FLAGS) -DDOTVORE_WERROR=$
 play: deps-play
 	$(call configure)
 	cmake --build $(BUILD) -j $(JOBS) --target dotvore
-	./$(BUILD)/dotvore $(ARGS)
+	$(BUILD)/dotvore $(ARGS)
 
 # Everything the build folder is configured for (a new one: the game and what installing takes).
 build: deps-play
@@ -54,7 +54,7 @@ deps-web:
 bench: deps
 	$(call configure,ON)
 	cmake --build $(BUILD) -j $(JOBS) --target dotvore_bench
-	./$(BUILD)/bench/dotvore_bench
+	$(BUILD)/bench/dotvore_bench
 
 clean:
 	rm -rf $(BUILD) $(WEB_BUILD)
