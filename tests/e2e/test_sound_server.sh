@@ -5,10 +5,11 @@
 # its stream and a player would have read the question, so a server slow to read a new stream
 # is the game's to cope with. The game's own --wav recording (every block it handed to the
 # device) holds the intro's 32 notes at their pitch and length, and the monitor holds the
-# recording sample for sample. Where the monitor parts from it, the server's own log (underruns
-# and rewinds of its streams, with times) tells whose doing it was: a parting within a second of
-# a trouble the server logged is the server's, which a loaded machine may cause, and is shown but
-# passes; any other means the game dropped or repeated samples, and fails. Then the
+# recording sample for sample. Where the monitor parts from it, or can no longer be followed,
+# the server's own log (underruns and rewinds of its streams, with times) tells whose doing it
+# was: a parting within a second of a trouble the server logged is the server's, which a loaded
+# machine may cause (a private server gets no realtime priority), and is shown but passes; any
+# other means the game dropped or repeated samples, and fails. Then the
 # server is killed mid-game: the game plays on silently, and when the server is back the game
 # finds it again and sounds through it; the exit leaves the terminal as it was. --sound-check
 # plays through the server while it runs and fails, saying why, while it is gone.
@@ -72,9 +73,6 @@ intro_notes "$WORK/game.notes" recording || fail "the recording does not hold th
 "$ALIGN" "$WORK/game.wav" "$WORK/monitor1.raw" >"$WORK/align" 2>"$WORK/partings" ||
     fail "the monitor does not line up with the recording: $(cat "$WORK/partings")"
 read -r _ _ _ compared _ underruns _ lost _ _ _ unmatched <"$WORK/align"
-((compared > 4 * 48000)) ||
-    fail "only $compared samples of the monitor match the recording: $(cat "$WORK/partings")"
-((unmatched == 0)) || fail "the rest of the game's sound never reached the monitor: $(cat "$WORK/partings")"
 pulse_troubles | awk -v from="$PULSE_REC_STARTED" '$1 >= from' >"$WORK/troubles"
 sed -n 's/^wav_align: at \([0-9.]*\) s of the recording (\([0-9.]*\) s of the monitor) the monitor \(.*\)$/\1 \2 \3/p' \
     "$WORK/partings" | awk -v rec="$PULSE_REC_STARTED" -v troubles="$WORK/troubles" '
@@ -90,6 +88,15 @@ sed -n 's/^wav_align: at \([0-9.]*\) s of the recording (\([0-9.]*\) s of the mo
 verdict=$?
 cat "$WORK/verdicts"
 ((verdict == 0)) || fail "the game dropped or repeated samples on their way to the server: $(grep '^game:' "$WORK/verdicts")"
+# Where the monitor could not be followed any more (the rest never played, or a server in
+# trouble broke it from there on), the server's troubles have answered for it above; otherwise
+# the comparison ran to the monitor's end and covers the tune.
+if ((unmatched == 0)); then
+    ((compared > 4 * 48000)) ||
+        fail "only $compared samples of the monitor match the recording: $(cat "$WORK/partings")"
+else
+    echo "compared $compared samples before the monitor was lost track of under the server's troubles"
+fi
 if ((underruns + lost == 0)); then
     # Nothing parted: the monitor holds the tune as the recording does, in step with it.
     "$NOTES" --raw 48000 "$WORK/monitor1.raw" > "$WORK/monitor1.notes" || fail "wav_notes could not read the monitor"

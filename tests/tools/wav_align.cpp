@@ -10,7 +10,8 @@
 //                 while
 //   worst N       the largest difference of two samples compared, in steps of 16 bits
 //   unmatched N   1 when, before the monitor ended, the game's sound could not be found in it
-//                 any more (the rest was never played), else 0
+//                 any more (the rest was never played, or the monitor is broken from there on),
+//                 else 0
 // and exits 1 when the two cannot be lined up at all. Each place where they part is told on
 // standard error, with its time in the recording and in the monitor.
 //   wav_align GAME.wav MONITOR.raw   (MONITOR: bare 16-bit little-endian mono samples)
@@ -138,9 +139,17 @@ int main(int argc, char** argv) {
         }
         if (!found) found = find_offset(game, mon, next = first, off);
         if (!found) {
-            // Either the monitor's recording ends within reach, or the rest was never played.
+            // Either the monitor's recording ends within reach, or the rest was never played
+            // (or the monitor is too broken from here on to find it).
             unmatched = static_cast<long>(next) + off + static_cast<long>(2 * window) <
                         static_cast<long>(mon.size());
+            if (unmatched) {
+                std::fprintf(stderr,
+                             "wav_align: at %.3f s of the recording (%.3f s of the monitor) the "
+                             "monitor is lost track of\n",
+                             static_cast<double>(i) / 48000,
+                             static_cast<double>(static_cast<long>(i) + off) / 48000);
+            }
             break;
         }
         // Found at the same offset: the monitor held other samples for a while, not fewer or
