@@ -10,7 +10,7 @@
 # window_cells, close_window; $7, where given, the folder of the installed icons.
 set -u
 source "$(dirname "$0")/need.sh"
-need_tools Xvfb openbox wmctrl xdotool xdpyinfo xprop xwd xwininfo flock perl
+need_tools Xvfb openbox wmctrl xdotool xdpyinfo xprop xwd xwininfo perl
 BIN=$(realpath "$1")
 CELLS=$(realpath "$4")
 SAVER=$(dirname "$CELLS")/screensaver

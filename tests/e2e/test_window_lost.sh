@@ -5,7 +5,7 @@
 # started from as it was (stty -a the same before and after).
 source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/need.sh"
-need_tools Xvfb xdotool xdpyinfo xwd xwininfo flock tmux
+need_tools Xvfb xdotool xdpyinfo xwd xwininfo tmux
 CELLS=$(realpath "$4")
 export LC_ALL=C.UTF-8
 source "$(dirname "$0")/window.sh"

@@ -11,7 +11,7 @@ CELLS=$(realpath "$4")
 FIXTURES=$(realpath "$(dirname "$0")/../fixtures")
 export LC_ALL=C.UTF-8
 source "$(dirname "$0")/need.sh"
-need_tools Xvfb weston xdotool xdpyinfo xwd xwininfo flock
+need_tools Xvfb weston xdotool xdpyinfo xwd xwininfo
 WORK=$(mktemp -d)
 source "$(dirname "$0")/window.sh"
 

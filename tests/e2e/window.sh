@@ -40,21 +40,17 @@ desktop_stop() {
     GAME="" WESTON="" WM="" XVFB=""
 }
 
-# start_xvfb [WxH]: a private X server on a free display number; sets DISPLAY. With several X
-# servers starting and ending at once, one that took a number and answered has been seen to
-# take no connection a moment later, so the window's tests (other checkouts' suites, a sanitizer
-# run) take turns: the lock is held until the caller ends (WINDOW_NO_LOCK=1 leaves it). A server
+# start_xvfb [WxH]: a private X server on a free display number; sets DISPLAY. It listens on
+# Linux's abstract socket only: a file socket in /tmp/.X11-unix could be removed by another
+# server ending on the same number just as this one took it (seen with many servers starting
+# and ending at once), so tests and other checkouts' suites run side by side. It never resets
+# (a server resetting as its last client leaves refuses the next one for a moment). A server
 # that does not answer is ended and another started.
 start_xvfb() {
-    if [[ -z "${LOCKED:-}" && -z "${WINDOW_NO_LOCK:-}" ]]; then
-        exec 9>"${TMPDIR:-/tmp}/dotvore-window-test.lock"
-        flock 9
-        LOCKED=yes
-    fi
     for _ in $(seq 5); do
         : > "$WORK/display"
-        Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$WORK/display" \
-            2>"$WORK/xvfb.log" 9>&- &
+        Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -nolisten unix -noreset \
+            3>"$WORK/display" 2>"$WORK/xvfb.log" &
         XVFB=$!
         for _ in $(seq 100); do
             [[ -s "$WORK/display" ]] && break
@@ -81,7 +77,7 @@ start_xvfb() {
 # start_openbox: a window manager in the private X server, as a desktop has one; returns once it
 # manages the screen.
 start_openbox() {
-    openbox --sm-disable >"$WORK/openbox.log" 2>&1 9>&- &
+    openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
     WM=$!
     for _ in $(seq 100); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
@@ -97,34 +93,45 @@ start_openbox() {
 # raster itself. Sets WESTON_WINDOW (its X window, which takes the keys) and WAYLAND_NAME.
 start_weston() {
     [[ -d "$WORK/runtime" ]] || mkdir -m 700 "$WORK/runtime"
-    WAYLAND_NAME="dotvore-$$-$RANDOM"
-    XDG_RUNTIME_DIR="$WORK/runtime" weston --backend=x11-backend.so --use-pixman \
-        --socket="$WAYLAND_NAME" --width="${1%x*}" --height="${1#*x}" --shell=kiosk-shell.so \
-        --idle-time=0 --no-config >"$WORK/weston.log" 2>&1 9>&- &
-    WESTON=$!
-    WESTON_WINDOW=""
-    for _ in $(seq 100); do
-        WESTON_WINDOW=$(xwininfo -root -tree 2>/dev/null | awk '/"Weston Compositor/ { print $1; exit }')
-        [[ -n "$WESTON_WINDOW" && -S "$WORK/runtime/$WAYLAND_NAME" ]] && break
-        kill -0 "$WESTON" 2>/dev/null || fail "weston ended: $(tail -5 "$WORK/weston.log")"
-        sleep 0.1
+    local try
+    for try in 1 2 3; do
+        WAYLAND_NAME="dotvore-$$-$RANDOM"
+        XDG_RUNTIME_DIR="$WORK/runtime" weston --backend=x11-backend.so --use-pixman \
+            --socket="$WAYLAND_NAME" --width="${1%x*}" --height="${1#*x}" \
+            --shell=kiosk-shell.so --idle-time=0 --no-config >"$WORK/weston.log" 2>&1 &
+        WESTON=$!
+        WESTON_WINDOW=""
+        for _ in $(seq 100); do
+            WESTON_WINDOW=$(xwininfo -root -tree 2>/dev/null |
+                awk '/"Weston Compositor/ { print $1; exit }')
+            [[ -n "$WESTON_WINDOW" && -S "$WORK/runtime/$WAYLAND_NAME" ]] && break
+            kill -0 "$WESTON" 2>/dev/null || break
+            sleep 0.1
+        done
+        if [[ -n "$WESTON_WINDOW" && -S "$WORK/runtime/$WAYLAND_NAME" ]] &&
+            kill -0 "$WESTON" 2>/dev/null; then
+            # Keys reach a Wayland client only through weston's seat: X's keyboard focus is
+            # given to weston's window. weston's own pointer (where it draws the client's
+            # cursor) is moved off the text into the output's corner, and X's off the window.
+            xdotool mousemove --window "$WESTON_WINDOW" "$((${1%x*} - 1))" "$((${1#*x} - 1))"
+            xdotool mousemove 1279 1023
+            xdotool windowfocus --sync "$WESTON_WINDOW" && return 0
+        fi
+        # Not started: ended and tried again, its log kept for a failure.
+        echo "weston did not start (try $try): $(tail -3 "$WORK/weston.log")"
+        kill -TERM "$WESTON" 2>/dev/null
+        wait "$WESTON" 2>/dev/null
+        WESTON=""
+        sleep 0.$((RANDOM % 10))
     done
-    [[ -n "$WESTON_WINDOW" ]] || fail "weston showed no window: $(tail -5 "$WORK/weston.log")"
-    # Keys reach a Wayland client only through weston's seat: X's keyboard focus is given to
-    # weston's window. weston's own pointer (where it draws the client's cursor) is put in the
-    # output's bottom-right corner, where only the arrow's transparent tip falls inside it, and
-    # X's pointer is taken off the window.
-    xdotool mousemove --window "$WESTON_WINDOW" "$((${1%x*} - 1))" "$((${1#*x} - 1))"
-    xdotool mousemove 1279 1023
-    xdotool windowfocus --sync "$WESTON_WINDOW" ||
-        fail "weston's window takes no keyboard focus"
+    fail "weston would not start: $(tail -5 "$WORK/weston.log")"
 }
 
 # window_game ARGS...: the game in the background, standard output and error kept in $WORK, its
 # environment changed by the `env` arguments in the array GAME_ENV.
 GAME_ENV=()
 window_game() {
-    env "${GAME_ENV[@]}" "$BIN" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" 9>&- &
+    env "${GAME_ENV[@]}" "$BIN" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" &
     GAME=$!
 }
 
