@@ -42,26 +42,31 @@ await waitForScreen(page, (s) => /^dots/.test(rowText(s, 25)), 'the playfield af
 if (await page.isVisible('#speed-row')) fail('the speed buttons still shown in play');
 await checkLayout('portrait, in play');
 
-// Steering: a swipe to the left on the picture, then the pad's arrows, move the face.
+// Steering: the face waits at its start for the first arrow, so what starts it is what the
+// page made of a swipe (in this game) or of the pad (in the next).
+// The face must go the way it was sent from where it stood (not round through the
+// tunnel, not back to its start after a death). Each way is tried in turn, as the start may have
+// a wall on some side.
+const ways = { ArrowLeft: [0, -1, -0.2, 0], ArrowRight: [0, 1, 0.2, 0], ArrowUp: [-1, 0, 0, -0.2], ArrowDown: [1, 0, 0, 0.2] };
 async function moves(what, act) {
   const before = face(await waitForScreen(page, (s) => face(s) !== null, 'the face', 5000));
-  for (let i = 0; i < 3; ++i) {
-    await act();
-    const after = await waitForScreen(page, (s) => { const f = face(s); return f && (f[0] !== before[0] || f[1] !== before[1]); },
-                                      `the face moving on ${what}`, 1500, false);
+  for (const [way, [dr, dc]] of Object.entries(ways)) {
+    await act(way);
+    const after = await waitForScreen(page, (s) => {
+      const f = face(s);
+      if (!f) return false;
+      const r = (f[0] - before[0]) * dr, c = (f[1] - before[1]) * dc;
+      return dr ? f[1] === before[1] && r >= 1 && r <= 20 : f[0] === before[0] && c >= 2 && c <= 40;
+    }, `the face moving on ${what}`, 1500, false);
     if (after) return;
   }
   fail(`${what} did not move the face`);
 }
 b = await box();
-await moves('a swipe', () => swipe(page, b.x + b.w * 0.7, b.y + b.h / 2, b.x + b.w * 0.3, b.y + b.h / 2));
-for (const arrow of ['ArrowRight', 'ArrowUp', 'ArrowDown', 'ArrowLeft']) {
-  const s = await waitForScreen(page, (s) => face(s) !== null || shows(s, 25, 10, 'Play again???'), 'the face', 5000);
-  if (shows(s, 25, 10, 'Play again???')) break;
-  // The face may stand at a wall that way; then the next arrow is tried.
-  await page.tap(`#pad [data-key=${arrow}]`);
-}
-await moves('the pad', () => page.tap('#pad [data-key=ArrowRight]').then(() => page.tap('#pad [data-key=ArrowLeft]')));
+await moves('a swipe', (way) => {
+  const [, , fx, fy] = ways[way], cx = b.x + b.w / 2, cy = b.y + b.h / 2;
+  return swipe(page, cx - fx * b.w, cy - fy * b.h, cx + fx * b.w, cy + fy * b.h);
+});
 const s0 = await waitForScreen(page, (s) => dots(s) < 468 || shows(s, 25, 10, 'Play again???'), 'dots eaten', 5000);
 if (!(dots(s0) < 468)) fail('no dot eaten');
 
@@ -71,7 +76,8 @@ if (!(await page.isVisible('#answer'))) fail('no y and n buttons while "Play aga
 const said = () => page.evaluate(() => document.querySelector('[aria-live]').textContent);
 if ((await said()) !== 'Play again???') fail(`at "Play again???" the live region says "${await said()}"`);
 await page.tap('#answer [data-type=y]');
-await waitForScreen(page, (s) => dots(s) === 468, 'a new game after "y"', 20000);
+await waitForScreen(page, (s) => dots(s) === 468 && face(s) !== null, 'a new game after "y"', 20000);
+await moves('the pad', (way) => page.tap(`#pad [data-key=${way}]`));
 await waitForScreen(page, (s) => shows(s, 25, 10, 'Play again???'), '"Play again???" again', 100000);
 await page.tap('#answer [data-type=n]');
 await page.waitForFunction(() => window.dotvore.state().ended, null, { timeout: 5000 });
