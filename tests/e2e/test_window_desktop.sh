@@ -3,9 +3,10 @@
 # The window under a window manager (openbox in a private Xvfb), as on a desktop: closing it as the
 # desktop does (wmctrl -c) ends with "*Break*" and status 0 at the speed entry and in play, with
 # nothing on standard error; the screensaver may start at the speed entry but not in play (the
-# X server's own, read with the screensaver extension); full screen made by the desktop is left with one Alt+Enter, and
-# entered with one after the desktop left it; the window's icon (_NET_WM_ICON) holds the
-# installed 32 x 32 icon pixel for pixel. bench/window-closes repeats the closes many times.
+# X server's own, read with the screensaver extension); full screen made by the desktop is left
+# with one Alt+Enter, and entered with one after the desktop left it; in full screen the pointer
+# hides while the mouse is still and comes back when it moves; the window's icon (_NET_WM_ICON)
+# holds the installed 32 x 32 icon pixel for pixel. bench/window-closes repeats the closes.
 # Arguments: the game, then (as every end-to-end test gets them) wav_notes, pane_cells,
 # window_cells, close_window; $7, where given, the folder of the installed icons.
 set -u
@@ -14,6 +15,7 @@ need_tools Xvfb openbox wmctrl xdotool xdpyinfo xprop xwd xwininfo perl
 BIN=$(realpath "$1")
 CELLS=$(realpath "$4")
 SAVER=$(dirname "$CELLS")/screensaver
+POINTER=$(dirname "$CELLS")/pointer_shown
 ICONS=${7:-$(dirname "$BIN")/packaging/icons}
 PNG_PIXELS=$(realpath "$(dirname "$0")/../package/png_pixels.pl")
 export LC_ALL=C.UTF-8
@@ -62,6 +64,7 @@ until try_capture && [[ "$(glyph_row 25)" =~ ^dots\ 468 ]]; do
 done
 sleep 4
 [[ "$("$SAVER")" == off ]] || fail "the screensaver started while a game was in play"
+"$SAVER" 0  # off again: it would hide the pointer below
 xdotool key --window "$WIN" ctrl+c
 window_exit 0 "*Break*"
 
@@ -98,6 +101,21 @@ full_screen no
 window_settled
 xdotool key --window "$WIN" alt+Return
 full_screen yes
+
+### In full screen the pointer hides while the mouse is still, and shows when it moves.
+xdotool mousemove --window "$WIN" 100 100
+[[ "$("$POINTER")" == shown ]] || fail "the pointer is not shown right after it moved"
+for _ in $(seq 100); do
+    [[ "$("$POINTER")" == hidden ]] && break
+    sleep 0.1
+done
+[[ "$("$POINTER")" == hidden ]] || fail "the pointer stayed in full screen with the mouse still"
+xdotool mousemove --window "$WIN" 200 200
+for _ in $(seq 50); do
+    [[ "$("$POINTER")" == shown ]] && break
+    sleep 0.1
+done
+[[ "$("$POINTER")" == shown ]] || fail "the pointer did not come back when the mouse moved"
 window_settled
 wmctrl -i -r "$WIN" -b remove,fullscreen
 full_screen no
