@@ -18,11 +18,17 @@ source "$(dirname "$0")/window.sh"
 start_xvfb
 start_weston 720x400
 # A Wayland session without X: the game sees only the compositor.
-GAME_ENV=(-u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY="$WAYLAND_NAME" XDG_RUNTIME_DIR="$WORK/runtime")
+# Under AddressSanitizer the game's leak check is off here: SDL unloads the Wayland and OpenGL
+# libraries before the program ends, so their leftover allocations have no library name left to
+# be suppressed by. The X11 window's tests keep the leak check on the game's own code.
+LEAKS=()
+[[ -n "${ASAN_OPTIONS:-}" ]] && LEAKS=(ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0")
+GAME_ENV=(-u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY="$WAYLAND_NAME" XDG_RUNTIME_DIR="$WORK/runtime"
+          "${LEAKS[@]}")
 window_game --window --mute
 
 ### The prompt, the cursor after it: the game draws on Wayland.
-wait_row 1 '^How fast \(0-30000\)\? {61}$' 30 "$WESTON_WINDOW"
+wait_row 1 '^How fast \(0-30000\)\? {61}$' 60 "$WESTON_WINDOW"
 seen=""
 for _ in $(seq 40); do
     capture "$WESTON_WINDOW"
@@ -52,9 +58,10 @@ ALLOWED_ERR='^(Couldn.t open plugin directory|No plugins found, falling back on 
 kill -TERM "$WESTON"
 wait "$WESTON" 2>/dev/null
 start_weston 720x400
-GAME_ENV=(-u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY="$WAYLAND_NAME" XDG_RUNTIME_DIR="$WORK/runtime")
+GAME_ENV=(-u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY="$WAYLAND_NAME" XDG_RUNTIME_DIR="$WORK/runtime"
+          "${LEAKS[@]}")
 window_game --window --mute
-wait_row 1 '^How fast' 30 "$WESTON_WINDOW"
+wait_row 1 '^How fast' 60 "$WESTON_WINDOW"
 kill -KILL "$WESTON"
 wait "$WESTON" 2>/dev/null
 WESTON=""

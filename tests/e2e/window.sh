@@ -75,14 +75,26 @@ start_xvfb() {
 }
 
 # start_openbox: a window manager in the private X server, as a desktop has one; returns once it
-# manages the screen.
+# manages the screen. On a loaded machine openbox has been seen to find the fresh server taking
+# no connection yet: it is started again, at most three times, once the server answers.
 start_openbox() {
-    openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-    WM=$!
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        kill -0 "$WM" 2>/dev/null || break
-        sleep 0.1
+    local try
+    for try in 1 2 3; do
+        openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+        WM=$!
+        for _ in $(seq 100); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+            kill -0 "$WM" 2>/dev/null || break
+            sleep 0.1
+        done
+        echo "openbox did not start (try $try): $(tail -1 "$WORK/openbox.log")"
+        kill -TERM "$WM" 2>/dev/null
+        wait "$WM" 2>/dev/null
+        WM=""
+        for _ in $(seq 50); do
+            xdpyinfo >/dev/null 2>&1 && break
+            sleep 0.1
+        done
     done
     fail "openbox did not start: $(cat "$WORK/openbox.log")"
 }
