@@ -323,6 +323,7 @@
       });
       output.connect(audio.destination);
       output.port.postMessage({ muted: mute.checked });
+      if (waking) output.port.postMessage({ waking: true });
       output.port.onmessage = (e) => {
         if (e.data.stats) {
           Object.assign(stats, e.data.stats);
@@ -343,7 +344,7 @@
   let waking = false;
   function audioRunning() { return audio !== null && output !== null && audio.state === 'running'; }
   function audioAllowed() {
-    return audioRunning() || ((quiet || waking) && audio.state === 'suspended');
+    return audioRunning() || (output !== null && (quiet || waking) && audio.state === 'suspended');
   }
   // The context runs again: the output may judge what is late by its clock once more.
   function awake() {
