@@ -112,3 +112,21 @@ type_speed() {
     tm send-keys "$1" Enter
     wait_for "dots" 30
 }
+
+# expect_no_step_while NOTES HELD_MS LEAST WHAT: a player standing at a slow speed sounds the bump
+# tone (4000 Hz) at every pass. The notes of the game's recording (as wav_notes lists them) must
+# hold at least LEAST bump tones, and a stretch without one about as long as the HELD_MS
+# milliseconds the game was to be held (half a second less); otherwise the test fails with
+# "the game played on WHAT".
+expect_no_step_while() {
+    awk -v held="$2" -v least="$3" '
+        $3 > 3900 && $3 < 4100 { if (n++ && $1 - last > longest) longest = $1 - last; last = $1 }
+        END {
+            if (n < least) { printf "only %d bump tones recorded\n", n; exit 1 }
+            if (longest * 1000 < held - 500) {
+                printf "the longest stretch without a step is %.2f s; the game was to hold %.2f s\n", longest, held / 1000
+                exit 1
+            }
+            printf "%d bump tones; the longest stretch without one %.2f s, held %.2f s\n", n, longest, held / 1000
+        }' "$1" || fail "the game played on $4: $(tail -30 "$1")"
+}

@@ -54,17 +54,7 @@ cells "$WORK/seen_after" >"$WORK/cells_after"
 
 # The recording: the bump tone (4000 Hz) pass after pass, with a silence while the notice showed.
 "$NOTES" "$WORK/game.wav" >"$WORK/notes" || fail "wav_notes could not read the recording"
-held_ms=$(((t_released - t_held) / 1000))
-awk -v held="$held_ms" '
-    $3 > 3900 && $3 < 4100 { if (n++ && $1 - last > longest) longest = $1 - last; last = $1 }
-    END {
-        if (n < 4) { printf "only %d bump tones recorded\n", n; exit 1 }
-        if (longest * 1000 < held - 500) {
-            printf "the longest stretch without a step is %.2f s; the notice showed for %.2f s\n", longest, held / 1000
-            exit 1
-        }
-        printf "%d bump tones; the longest stretch without one %.2f s, the notice shown %.2f s\n", n, longest, held / 1000
-    }' "$WORK/notes" || fail "the game played on behind the notice: $(tail -30 "$WORK/notes")"
+expect_no_step_while "$WORK/notes" $(((t_released - t_held) / 1000)) 4 "behind the notice"
 
 # The Screen: the board, the dots and the lives as before.
 diff <(board "$WORK/cells_before" "$WORK/cells_after") <(board "$WORK/cells_after" "$WORK/cells_before") >"$WORK/diff" ||

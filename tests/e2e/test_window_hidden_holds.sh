@@ -41,15 +41,5 @@ kill -TERM "$(game_pid)"
 wait_file rc 15
 
 "$NOTES" "$WORK/game.wav" >"$WORK/notes" || fail "wav_notes could not read the recording"
-hidden_ms=$(((t_shown - t_hidden) / 1000))
-awk -v hidden="$hidden_ms" '
-    $3 > 3900 && $3 < 4100 { if (n++ && $1 - last > longest) longest = $1 - last; last = $1 }
-    END {
-        if (n < 8) { printf "only %d bump tones recorded\n", n; exit 1 }
-        if (longest * 1000 < hidden - 500) {
-            printf "the longest stretch without a step is %.2f s; the window was away %.2f s\n", longest, hidden / 1000
-            exit 1
-        }
-        printf "%d bump tones; the longest stretch without one %.2f s, the window away %.2f s\n", n, longest, hidden / 1000
-    }' "$WORK/notes" || fail "the game played on in an unmapped window: $(tail -30 "$WORK/notes")"
+expect_no_step_while "$WORK/notes" $(((t_shown - t_hidden) / 1000)) 8 "in an unmapped window"
 echo PASS
