@@ -318,9 +318,13 @@ void Terminal::input_loop() {
 }
 
 // The terminal was closed (its window or pane): the program ends now as on SIGHUP, which not every
-// way of closing sends to the game itself (a shell or a wrapper in between takes it).
+// way of closing sends to the game itself (a shell or a wrapper in between takes it). The thread
+// then waits for the stop pipe like every other ending, so it is joined, never left finished.
 void Terminal::terminal_gone() {
     kill(getpid(), SIGHUP);
+    pollfd stop{stop_pipe_[0], POLLIN, 0};
+    while (poll(&stop, 1, -1) < 0 && errno == EINTR) {
+    }
 }
 
 namespace {
