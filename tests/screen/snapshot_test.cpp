@@ -126,8 +126,11 @@ TEST(ScreenSnapshot, NoTornFramesWhileAnotherThreadWrites) {
         EXPECT_GE(snap.generation, last_generation);
         if (snap.generation == last_generation && taken > 1) {
             EXPECT_EQ(snap.cells, last.cells);
-            EXPECT_EQ(snap.cursor_row, last.cursor_row);
             EXPECT_EQ(snap.cursor_visible, last.cursor_visible);
+            // A hidden cursor may move without a new generation: nothing a display shows changed.
+            if (snap.cursor_visible && last.cursor_visible) {
+                EXPECT_EQ(snap.cursor_row, last.cursor_row);
+            }
         }
         last_generation = snap.generation;
         last = snap;
