@@ -145,6 +145,9 @@ clean_chroot_make() {
     >>"$log" 2>&1 || { rm -f "$dir.sources"; return 1; }
   # The root of a system is everyone's to enter (a folder from mktemp is its owner's alone).
   chmod 755 "$dir"
+  # A throwaway system: dpkg skips its sync of every file it unpacks, which on a shared disk is
+  # most of the time a large install takes. A player's system keeps dpkg's default.
+  echo force-unsafe-io >"$dir/etc/dpkg/dpkg.cfg.d/clean-chroot-unsafe-io"
   rm -f "$dir/etc/apt/sources.list"
   mv "$dir.sources" "$dir/etc/apt/sources.list.d/debian.sources"
   clean_chroot_mount "$dir"
