@@ -8,7 +8,10 @@ source "$(dirname "$0")/lib.sh" "$1"
 need_tools strace
 strace -f -qq -o /dev/null true 2>/dev/null || { echo "SKIP: tracing is not allowed here"; exit 77; }
 
-new_session "$WORK/run.sh strace -f -qq -o $WORK/trace -e trace=write,futex $BIN --mute"
+# LeakSanitizer cannot run under a tracer (it stops the program at exit), so a sanitizer build is
+# traced with its leak check off; every other test keeps it.
+new_session "$WORK/run.sh env ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+  strace -f -qq -o $WORK/trace -e trace=write,futex $BIN --mute"
 type_speed 10000
 # From the intro into play; what the ending sends after the break request is left out.
 sleep 1
