@@ -84,6 +84,13 @@ bool same(const ScreenSnapshot& a, const ScreenSnapshot& b) {
            a.cursor_visible == b.cursor_visible;
 }
 
+// What a display shows: a hidden cursor's place is not part of it, so it may move without a new
+// generation.
+bool shows_same(const ScreenSnapshot& a, const ScreenSnapshot& b) {
+    return a.cells == b.cells && a.cursor_visible == b.cursor_visible &&
+           (!a.cursor_visible || (a.cursor_row == b.cursor_row && a.cursor_col == b.cursor_col));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -200,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 after.at(25, c) != model.at(25, c))
                 fail("row 25 moved", op);
         if (after.cells != model.cells) fail("cells differ from the rules", op);
-        if (!same(before, after) && after.generation == before.generation)
+        if (!shows_same(before, after) && after.generation == before.generation)
             fail("change without a new generation", op);
         if (reads_back && !same(before, after)) fail("read-back changed the screen", op);
         if (kind != 2 && kind != 11 && check_points == check_points_before)
