@@ -3,7 +3,14 @@
 # The edges of the terminal a player meets: a pane too small from the start (the notice names both
 # sizes, Ctrl-C still ends at once), the endings on terminals without a second screen (one last
 # line, no game row left under the shell's prompt), a closed pane, an unknown TERM.
+# $7 names one case (too-small, held-break, one of the endings' table, closed-pane, unknown-term);
+# ctest runs each case as a test of its own, side by side. Without it every case runs, one after
+# another.
 source "$(dirname "$0")/lib.sh" "$1"
+ONLY=${7:-}
+# wanted CASE: whether this run plays CASE.
+wanted() { [[ -z "$ONLY" || "$ONLY" == "$1" ]] && PLAYED=1; }
+PLAYED=""
 export LC_ALL=C.UTF-8
 
 fresh() {
@@ -47,29 +54,37 @@ sized_session() {
 }
 
 # --- Too small from the first moment: 79 x 25 and 80 x 24. ---
-for size in "79 25" "80 24"; do
-    read -r cols rows <<<"$size"
-    fresh
-    sized_session "$cols" "$rows" "$WORK/run.sh $BIN --mute"
-    wait_for "DOTVORE needs an 80 x 25 terminal; this one is $cols x $rows."
-    lacks "How fast" || fail "$cols x $rows: the question shows although the terminal is too small"
-    screen | awk -v w="$cols" 'length($0) > w { bad = 1 } END { exit bad }' ||
-        fail "$cols x $rows: the notice runs past the pane"
-done
+too_small() {
+    local size cols rows
+    for size in "79 25" "80 24"; do
+        read -r cols rows <<<"$size"
+        fresh
+        sized_session "$cols" "$rows" "$WORK/run.sh $BIN --mute"
+        wait_for "DOTVORE needs an 80 x 25 terminal; this one is $cols x $rows."
+        lacks "How fast" || fail "$cols x $rows: the question shows although the terminal is too small"
+        screen | awk -v w="$cols" 'length($0) > w { bad = 1 } END { exit bad }' ||
+            fail "$cols x $rows: the notice runs past the pane"
+    done
+}
+if wanted too-small; then too_small; fi
 
 # One Ctrl-C at the entry while the notice shows (the game held) ends the program with
 # "*Break*" and status 0. The bound is only there so that a hang fails; the figure is printed.
-fresh
-sized_session 79 25 "$WORK/run.sh $BIN --mute"
-wait_for "this one is 79 x 25"
-sleep 0.5  # the entry is waiting behind the hold
-sent=$(micros)
-tm send-keys C-c
-wait_file rc 15
-took=$(($(rc_written_at) - sent))
-[[ $(cat "$WORK/rc") == 0 ]] || fail "79 x 25: exit status $(cat "$WORK/rc") after Ctrl-C, expected 0"
-wait_for "*Break*"
-echo "79 x 25: Ctrl-C at the held entry ended the program in $((took / 1000)) ms"
+held_break() {
+    local sent took
+    fresh
+    sized_session 79 25 "$WORK/run.sh $BIN --mute"
+    wait_for "this one is 79 x 25"
+    sleep 0.5  # the entry is waiting behind the hold
+    sent=$(micros)
+    tm send-keys C-c
+    wait_file rc 15
+    took=$(($(rc_written_at) - sent))
+    [[ $(cat "$WORK/rc") == 0 ]] || fail "79 x 25: exit status $(cat "$WORK/rc") after Ctrl-C, expected 0"
+    wait_for "*Break*"
+    echo "79 x 25: Ctrl-C at the held entry ended the program in $((took / 1000)) ms"
+}
+if wanted held-break; then held_break; fi
 
 # --- Endings without a second screen: the last line once, alone, then the prompt; nothing of
 # the game left on the pane. Played from an interactive shell, as a player does. ---
@@ -110,31 +125,45 @@ ending_in() {
     return 0
 }
 
-for term in linux vt100; do
-    ending_in "$term" 30000 C-c "*Break*" 0
-    ending_in "$term" "" C-c "*Break*" 0
-    ending_in "$term" 30000 TERM "" 143
-done
+# ending CASE TERM SPEED KEYS LAST STATUS: ending_in as one case.
+ending() {
+    if wanted "$1"; then ending_in "${@:2}"; fi
+}
+#      case                  TERM   speed  keys  last line  status
+ending linux-break           linux  30000  C-c   "*Break*"  0
+ending linux-break-at-entry  linux  ""     C-c   "*Break*"  0
+ending linux-sigterm         linux  30000  TERM  ""         143
+ending vt100-break           vt100  30000  C-c   "*Break*"  0
+ending vt100-break-at-entry  vt100  ""     C-c   "*Break*"  0
+ending vt100-sigterm         vt100  30000  TERM  ""         143
 
 # --- A closed pane ends the program at once (status 128 + SIGHUP's number). The bound is only
 # there so that a program left running fails; the figure is printed. ---
-fresh
-sized_session 80 25 "sleep 600"
-tm new-window -d -t :1 "$WORK/closing.sh $BIN --mute"
-wait_until 10 "no question in the second window" bash -c "tmux -L $SOCK capture-pane -p -t :1 | grep -q 'How fast'"
-tm send-keys -t :1 30000 Enter
-wait_until 30 "no playfield in the second window" bash -c "tmux -L $SOCK capture-pane -p -t :1 | grep -q 'dots'"
-sent=$(micros)
-tm kill-pane -t :1
-wait_file end 15
-took=$(($(t=$(cat "$WORK/end"); echo "${t//[.,]/}") - sent))
-[[ $(cat "$WORK/rc") == 129 ]] || fail "closed pane: exit status $(cat "$WORK/rc"), expected 129"
-echo "closed pane: the program ended $((took / 1000)) ms after the pane was closed"
+closed_pane() {
+    local sent took
+    fresh
+    sized_session 80 25 "sleep 600"
+    tm new-window -d -t :1 "$WORK/closing.sh $BIN --mute"
+    wait_until 10 "no question in the second window" bash -c "tmux -L $SOCK capture-pane -p -t :1 | grep -q 'How fast'"
+    tm send-keys -t :1 30000 Enter
+    wait_until 30 "no playfield in the second window" bash -c "tmux -L $SOCK capture-pane -p -t :1 | grep -q 'dots'"
+    sent=$(micros)
+    tm kill-pane -t :1
+    wait_file end 15
+    took=$(($(t=$(cat "$WORK/end"); echo "${t//[.,]/}") - sent))
+    [[ $(cat "$WORK/rc") == 129 ]] || fail "closed pane: exit status $(cat "$WORK/rc"), expected 129"
+    echo "closed pane: the program ended $((took / 1000)) ms after the pane was closed"
+}
+if wanted closed-pane; then closed_pane; fi
 
 # --- An unknown TERM: refused with a line that says what to try, within 80 columns. ---
-fresh
-new_session "env TERM=xterm-kitty $WORK/run.sh $BIN --mute"
-expect_exit 1
-wait_for "dotvore: unknown terminal type (TERM=xterm-kitty); try TERM=xterm-256color"
-screen | awk 'length($0) > 80 { bad = 1 } END { exit bad }' || fail "the refusal runs past 80 columns"
+unknown_term() {
+    fresh
+    new_session "env TERM=xterm-kitty $WORK/run.sh $BIN --mute"
+    expect_exit 1
+    wait_for "dotvore: unknown terminal type (TERM=xterm-kitty); try TERM=xterm-256color"
+    screen | awk 'length($0) > 80 { bad = 1 } END { exit bad }' || fail "the refusal runs past 80 columns"
+}
+if wanted unknown-term; then unknown_term; fi
+[[ -n "$PLAYED" ]] || fail "no case named \"$ONLY\""
 echo PASS
