@@ -27,8 +27,10 @@ diff <(sorted_list "$install_files") <(files_under "$prefix") >"$WORK/diff" ||
 [ -z "$(find "$root" -mindepth 1 -maxdepth 1 ! -name usr)$(find "$root/usr" -mindepth 1 -maxdepth 1 ! -name local)" ] ||
     fail "make install wrote outside the prefix: $(find "$root" | grep -v "^$root/usr/local")"
 # What a build or a configuration would write: the game, objects, libraries, CMake's cache and
-# the build files (the tests running beside this one write their own files in the folder).
-changed=$(find "$BUILD" -path "$BUILD/package-test" -prune -o -type f -newer "$WORK/before-install" \
+# the build files (the tests running beside this one write their own files in the folder, and
+# the source package is built from scratch in package-source).
+changed=$(find "$BUILD" \( -path "$BUILD/package-test" -o -path "$BUILD/package-source" \) -prune \
+    -o -type f -newer "$WORK/before-install" \
     \( -path "$BUILD/dotvore" -o -name '*.o' -o -name '*.a' -o -name CMakeCache.txt \
     -o -name build.ninja -o -name Makefile -o -name '*.cmake' \) -print)
 [ -z "$changed" ] || fail "make install changed these files of the build: $changed"
