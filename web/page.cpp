@@ -60,6 +60,12 @@ EM_JS(void, page_icon, (const std::uint8_t* rows), {
 EM_JS(int, page_wants_audio, (), {
     return Module.dotvorePage.wantsAudio() ? 1 : 0;
 });
+EM_JS(int, page_output_starting, (), {
+    return Module.dotvorePage.outputStarting() ? 1 : 0;
+});
+EM_ASYNC_JS(int, page_wait_for_output, (), {
+    return (await Module.dotvorePage.untilOutput()) ? 1 : 0;
+});
 EM_JS(void, page_audio, (const float* samples, int frames), {
     Module.dotvorePage.audio(HEAPF32.slice(samples >> 2, (samples >> 2) + frames));
 });
@@ -165,6 +171,19 @@ class PageFrontEnd final : public console::FrontEnd {
         sounded_at_ = timebase_.now();
     }
 
+    // The page's output starts after the player's first key or tap (a second or two in some
+    // browsers): a game about to sound waits for it there, as for a sound device that opens, and
+    // its clock and sound go on together from where they stood. False when a key came first; it
+    // is taken before the game waits again.
+    bool wait_for_output() {
+        const Duration at = timebase_.now();
+        const bool running = page_wait_for_output() != 0;
+        const Duration held = timebase_.now() - at;
+        audio_origin_ += held;
+        sounded_at_ += held;
+        return running || page_output_starting() == 0;
+    }
+
     void take_keys() {
         std::array<char, 64> name{};
         std::array<char, 64> code{};
@@ -188,6 +207,8 @@ class PageFrontEnd final : public console::FrontEnd {
     // sent once nothing has sounded for quiet_after, and the page's output is suspended then.
     // Returns when sound must be rendered again (nothing_due while the voice is idle).
     Duration render_audio() {
+        if (page_output_starting() != 0 && !con_.sound.voice().idle() && !wait_for_output())
+            return timebase_.now();
         const Duration now = timebase_.now();
         const double elapsed = std::chrono::duration<double>(now - audio_origin_).count();
         const auto due = static_cast<std::uint64_t>(
@@ -216,9 +237,10 @@ class PageFrontEnd final : public console::FrontEnd {
         // Once quiet, the page sleeps until the game wakes it; a sound queued then is rendered
         // in the wait that follows.
         if (quiet_) return web::WebTimebase::nothing_due;
-        if (con_.sound.voice().idle()) return std::max(now, sounded_at_ + quiet_after);
         // Rendered again while three quarters of the lead are left: a late timer of the browser
-        // (tens of milliseconds on a loaded machine) then finds sound still queued.
+        // (tens of milliseconds on a loaded machine) then finds sound still queued. Silence is
+        // sent too until the output is quiet, as a device asks for blocks until it is paused: an
+        // output run dry would play the next sound late by the gap.
         return now + audio_lead_ / 4;
     }
 

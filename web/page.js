@@ -323,7 +323,7 @@
       });
       output.connect(audio.destination);
       output.port.postMessage({ muted: mute.checked });
-      if (waking) output.port.postMessage({ waking: true });
+      if (starting && audio.state === 'running') started();
       output.port.onmessage = (e) => {
         if (e.data.stats) {
           Object.assign(stats, e.data.stats);
@@ -340,25 +340,34 @@
   // Suspended by the page itself while nothing sounds (and after the program ends): it costs
   // the browser nothing then, and comes back with the next sound.
   let quiet = false;
-  // Coming back from quiet: the sound rendered meanwhile is sent, and the output keeps it.
+  // Coming back from quiet: the sound rendered meanwhile is sent, and the output catches up the
+  // time it took to wake in the next silence.
   let waking = false;
+  // The output's start after the player's first key or tap, which takes Firefox a second or
+  // two: the game's first sound waits for it (as for a sound device that opens), so no note is
+  // lost or played late; given up after startPatience, when the sound is dropped until it runs.
+  let starting = false;
+  let outputWait = null;  // ends the game's wait for the starting output
+  const startPatience = 5000;
   function audioRunning() { return audio !== null && output !== null && audio.state === 'running'; }
   function audioAllowed() {
     return audioRunning() || (output !== null && (quiet || waking) && audio.state === 'suspended');
   }
-  // The context runs again: the output may judge what is late by its clock once more.
   function awake() {
     waking = false;
-    if (output) output.port.postMessage({ awake: true });
     showAudio();
   }
   function startAudio() {
-    if (!audio || audio.state !== 'suspended' || quiet || waking || document.hidden) return;
-    // The first start can take the browser a second (Firefox): the game's sound meanwhile is
-    // kept for when it runs.
-    waking = true;
-    if (output) output.port.postMessage({ waking: true });
-    audio.resume().then(awake);
+    if (!audio || audio.state !== 'suspended' || quiet || waking || starting || document.hidden) return;
+    starting = true;
+    const patience = setTimeout(started, startPatience);
+    audio.resume().then(() => { clearTimeout(patience); if (output) started(); });
+  }
+  // The start is over: the output runs (or the page gave up waiting for it).
+  function started() {
+    starting = false;
+    if (outputWait) outputWait();
+    showAudio();
   }
   function showAudio() {
     audioNote.textContent = audioAllowed() ? ''
@@ -369,13 +378,13 @@
     if (!audio || !output) return;
     if (on && !quiet && audio.state === 'running') {
       quiet = true;
+      output.port.postMessage({ quiet: true });
       audio.suspend();
     } else if (!on && quiet) {
       quiet = false;
       // The browser takes a moment to run the output again (some 40 ms in Firefox, more for
       // its first start): what the game plays meanwhile is kept, not dropped as late.
       waking = true;
-      output.port.postMessage({ waking: true });
       audio.resume().then(awake);
     }
   }
@@ -473,6 +482,23 @@
     // Samples rendered by the game (a copy); sent to the output once the browser lets sound
     // play, and dropped before that (the game is paced the same either way).
     wantsAudio() { return audioAllowed(); },
+    // True while the output starts after the player's first gesture.
+    outputStarting() { return starting; },
+    // Resolves once the output's start is over (true if it runs), or at once with false when a
+    // key comes first, so that the game takes it (a break ends the program at once).
+    untilOutput() {
+      return new Promise((resolve) => {
+        const early = () => { outputWait = null; wakeSleep = null; resolve(false); };
+        const end = () => {
+          outputWait = null;
+          if (wakeSleep === early) wakeSleep = null;
+          resolve(audioRunning());
+        };
+        if (!starting || keys.length) { resolve(audioRunning()); return; }
+        outputWait = end;
+        wakeSleep = early;
+      });
+    },
     audio(samples) {
       stats.posted += samples.length;
       output.port.postMessage({ samples }, [samples.buffer]);

@@ -1,22 +1,25 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page's sound output: plays the samples the game renders, in the order they come, at the
 // context's rate. The page renders `lead` ahead of the game's clock; the output starts once it
-// holds that much and never holds much more: after a stall of the page (or of the output) what
-// has come too late is dropped, oldest first, so the sound is back with the picture at once
-// instead of late for the rest of the program. It counts every time it runs dry while playing.
-// Muted, it goes on consuming at the same pace and sends out silence. On request it records
-// what it sent out (silence while muted), for the page's tests.
+// holds that much and never more for long: what stays queued beyond the lead through a fifth of
+// a second of the output's time is late (a post, a timer's jitter or the output's own bursts
+// pass sooner). A lateness of up to `catchUpLimit` (an output waking from a suspension) is
+// caught up where the sound is silent, within half a second, so that no note is cut; more (a
+// stall of the page) is dropped at once, oldest first, down to the lead: the sound is back with
+// the picture within a second instead of late for the rest of the program. It counts every time it
+// runs dry while the page still sends (an underrun), not when it empties because the page went
+// quiet or ended. Muted, it goes on consuming at the same pace and sends out silence. On
+// request it records what it sent out (silence while muted), for the page's tests.
 class DotvoreOutput extends AudioWorkletProcessor {
   constructor(options) {
     super();
     const o = (options && options.processorOptions) || {};
-    this.lead = o.lead || 2880;          // frames buffered before playing starts
-    // Frames beyond the lead that may wait (a page's post and a timer's jitter); past that the
-    // oldest are dropped down to the lead.
+    this.lead = o.lead || 1920;          // frames buffered before playing starts
+    // What the page's tests allow a report of the queue beyond the lead (a post and a quantum).
     this.slack = Math.round(sampleRate * 0.015) + 128;
     this.chunks = [];                    // Float32Arrays waiting, the first partly played
     this.offset = 0;                     // frames of chunks[0] already played
-    this.waiting = 0;                    // frames waiting in all
+    this.waiting = 0;                    // frames of all chunks, the played part of the first too
     this.playing = false;
     this.muted = false;
     this.underruns = 0;
@@ -24,31 +27,46 @@ class DotvoreOutput extends AudioWorkletProcessor {
     this.played = 0;
     this.recording = null;
     this.fade = 0;                       // frames left of the fade after the end
-    // Set while the context comes back from being suspended: nothing that comes meanwhile is
-    // late by the output's clock, which stood still. What it holds beyond the lead once it runs
-    // again (`excused`) is caught up where the sound is silent, so no note is cut.
-    this.waking = false;
-    this.awake = false;                  // the page has seen the context run again
-    this.excused = 0;
-    this.minSilence = Math.round(sampleRate * 0.05);
+    // Set when the page stops sending because nothing sounds: running dry then is the end of
+    // the sound, not an underrun.
+    this.draining = false;
+    // The lowest the queue stood while playing in this window of the output's time.
+    this.window = Math.round(sampleRate * 0.2);
+    this.windowStart = currentFrame;
+    this.low = Infinity;
+    // Lateness being caught up in silences (frames), and since when (the output's frame).
+    this.catchUpLimit = Math.round(sampleRate * 0.1);
+    this.owed = 0;
+    this.owedSince = 0;
+    // A silence that may be shortened (15 ms or more, as between the eighths of a tune), and
+    // what is kept of it (10 ms): the notes stay whole, only their gaps close up a little.
+    // Silence is what lies 50 dB below full scale (the wave's tail dies away slowly).
+    this.minSilence = Math.round(sampleRate * 0.015);
+    this.keptSilence = Math.round(sampleRate * 0.01);
+    this.silence = 3e-3;
+    // What is queued past this (the output not running at all) is dropped down to the lead.
+    this.most = sampleRate * 2;
     this.port.onmessage = (e) => this.message(e.data);
     this.reported = currentFrame;
   }
 
+  queued() { return this.waiting - this.offset; }
+
   message(m) {
     if (m.samples) {
+      this.draining = false;
       this.chunks.push(m.samples);
       this.waiting += m.samples.length;
-      const over = this.waiting - this.offset - this.lead - this.excused;
-      if (!this.waking && over > this.slack) this.drop(over);
+      if (this.queued() > this.most) this.drop(this.queued() - this.lead);
     }
     if (m.end) {
       // The program has ended: what is still waiting is not played, but faded out at once.
       this.fade = Math.round(sampleRate * 0.003);
       this.playing = false;
+      this.owed = 0;
     }
-    if (m.waking) { this.waking = true; this.awake = false; }
-    if (m.awake) this.awake = true;
+    if (m.quiet) this.draining = true;
+    if (m.lead) this.lead = m.lead;
     if ('muted' in m) this.muted = m.muted;
     if (m.record) this.recording = [];
     if (m.recorded) {
@@ -68,7 +86,7 @@ class DotvoreOutput extends AudioWorkletProcessor {
     let n = 0, offset = this.offset;
     for (const c of this.chunks) {
       for (let i = offset; i < c.length; ++i) {
-        if (c[i] !== 0 || n >= most) return n;
+        if (Math.abs(c[i]) > this.silence || n >= most) return n;
         n++;
       }
       offset = 0;
@@ -76,9 +94,11 @@ class DotvoreOutput extends AudioWorkletProcessor {
     return n;
   }
 
-  // Drops the oldest `n` frames waiting.
+  // Drops the oldest `n` frames waiting; the queue's low is judged afresh.
   drop(n) {
     this.dropped += n;
+    this.windowStart = currentFrame;
+    this.low = Infinity;
     while (n > 0 && this.chunks.length) {
       const c = this.chunks[0];
       const k = Math.min(n, c.length - this.offset);
@@ -109,24 +129,39 @@ class DotvoreOutput extends AudioWorkletProcessor {
     return i;
   }
 
-  process(inputs, outputs) {
-    const out = outputs[0][0];
-    if (this.waking && this.awake) {
-      this.waking = false;
-      this.excused = Math.max(0, this.waiting - this.offset - this.lead);
-    }
-    // The excused backlog goes where the queue's head is silent for longer than the gaps
-    // between the notes of a tune (50 ms), which is shortened to 25 ms: the notes and their
-    // gaps stay as they were, only a pause is shorter.
-    if (this.excused > 0) {
-      const run = this.silentRun(this.excused + this.minSilence);
-      if (run >= this.minSilence) {
-        const n = Math.min(run - this.minSilence / 2, this.excused);
-        this.drop(n);
-        this.excused -= n;
+  // Judges what stayed queued beyond the lead through a window, and catches up what is owed.
+  judge() {
+    if (currentFrame - this.windowStart >= this.window) {
+      const late = this.low - this.lead;
+      this.windowStart = currentFrame;
+      this.low = Infinity;
+      if (late > this.catchUpLimit) {
+        this.owed = 0;
+        this.drop(this.queued() - this.lead);
+      } else if (late > 128 && this.owed === 0) {
+        this.owed = late;
+        this.owedSince = currentFrame;
       }
     }
-    if (this.excused > this.waiting - this.offset - this.lead) this.excused = Math.max(0, this.waiting - this.offset - this.lead);
+    if (this.owed <= 0) return;
+    if (currentFrame - this.owedSince >= sampleRate / 2) {
+      // No silence came in time: dropped where the sound is.
+      const n = Math.min(this.owed, Math.max(0, this.queued() - this.lead));
+      this.owed = 0;
+      if (n > 0) this.drop(n);
+      return;
+    }
+    const run = this.silentRun(this.owed + this.keptSilence);
+    if (run >= this.minSilence) {
+      const n = Math.min(run - this.keptSilence, this.owed);
+      this.owed -= n;
+      this.drop(n);
+    }
+  }
+
+  process(inputs, outputs) {
+    const out = outputs[0][0];
+    if (this.playing) this.judge();
     if (this.fade > 0) {
       // Fading after the end: the last samples played, falling to silence.
       const last = this.last || 0;
@@ -138,14 +173,21 @@ class DotvoreOutput extends AudioWorkletProcessor {
       this.offset = 0;
     } else if (!this.playing) {
       out.fill(0);
-      if (this.waiting - this.offset >= this.lead) this.playing = true;
+      if (this.queued() >= this.lead) {
+        this.playing = true;
+        this.windowStart = currentFrame;
+        this.low = Infinity;
+      }
     } else {
       const got = this.take(out);
       if (got < out.length) {
+        // Run dry: nothing is late any more, and the output waits for the lead again.
         out.fill(0, got);
-        this.underruns++;
+        if (!this.draining) this.underruns++;
         this.playing = false;
+        this.owed = 0;
       }
+      this.low = Math.min(this.low, this.queued());
       this.played += got;
       this.last = out[out.length - 1];
       if (this.muted) out.fill(0);
@@ -155,8 +197,8 @@ class DotvoreOutput extends AudioWorkletProcessor {
     if (currentFrame - this.reported >= sampleRate / 20) {
       this.reported = currentFrame;
       this.port.postMessage({ stats: { underruns: this.underruns, dropped: this.dropped,
-                                       played: this.played, waiting: this.waiting - this.offset,
-                                       lead: this.lead, slack: this.slack, excused: this.excused,
+                                       played: this.played, waiting: this.queued(),
+                                       lead: this.lead, slack: this.slack, owed: this.owed,
                                        at: currentTime } });
     }
     return true;

@@ -3,13 +3,17 @@
 // output is that quick, the output holds no more than that lead (and its small allowance for a
 // post's jitter) while the game plays, and after the page's thread stalls for 700 ms (a busy
 // loop in play) it is back within the lead within one second of the output's own clock, what
-// came too late dropped. Judged by the output's own reports, never by the test's timing.
+// came too late dropped. Judged by the output's own reports, never by the test's timing: what
+// the output holds swings with the page's posts and the output's own bursts, so each quarter of
+// a second of reports must come down within the lead at least once (sound late by more than
+// the allowance stays above it).
 import { openPage, waitForScreen, shows, fail } from './lib.mjs';
 
 const { page, errors } = await openPage(process.argv[2]);
 await waitForScreen(page, (s) => shows(s, 1, 1, 'How fast (0-30000)? '), 'the question');
 await page.keyboard.type('1');
-await page.waitForFunction(() => window.dotvore.stats().played > 0, null, { timeout: 10000 });
+// Firefox takes more than a second to open its sound output the first time.
+await page.waitForFunction(() => window.dotvore.state().audio === 'running', null, { timeout: 10000 });
 await page.keyboard.type('0000');
 await page.keyboard.press('Enter');
 await waitForScreen(page, (s) => shows(s, 25, 1, 'dots'), 'the playfield', 20000);
@@ -22,13 +26,26 @@ const reports = () => page.evaluate(() => window.dotvore.queue());
 const stats = () => page.evaluate(() => window.dotvore.stats());
 const bound = (s) => s.lead + s.slack;
 
-// Steady play: a second of reports, every one within the lead.
+// The quarters of a second (of the output's clock) from `from` to `to` in which the output held
+// more than the lead and its allowance all the time: [start, least held].
+function lateSpans(list, from, to, most) {
+  const spans = [];
+  for (let t = from; t + 0.25 <= to; t += 0.25) {
+    const inSpan = list.filter((r) => r.at >= t && r.at < t + 0.25);
+    const least = Math.min(...inSpan.map((r) => r.waiting));
+    if (inSpan.length && least > most) spans.push([t, least]);
+  }
+  return spans;
+}
+const shown = (spans) => spans.map(([t, n]) => `${n} frames at ${t.toFixed(2)} s`).join(', ');
+
+// Steady play: a second of reports.
 await page.waitForTimeout(1000);
 let s = await stats();
 const steady = (await reports()).filter((r) => r.at > s.at - 0.8);
 if (steady.length < 5) fail(`only ${steady.length} reports of the output's queue in 0.8 s`);
-const over = steady.filter((r) => r.waiting > bound(s));
-if (over.length) fail(`in steady play the output held ${over.map((r) => r.waiting).join(', ')} frames, more than ${bound(s)}`);
+const steadyLate = lateSpans(steady, s.at - 0.75, s.at, bound(s));
+if (steadyLate.length) fail(`in steady play the output held all the time more than ${bound(s)} frames: ${shown(steadyLate)}`);
 
 // The stall: the page's thread busy for 700 ms; the output's clock goes on meanwhile.
 const droppedBefore = s.dropped;
@@ -43,10 +60,9 @@ await page.waitForFunction((end) => window.dotvore.stats().at > end + 1.5 || win
                            stallEnd, { timeout: 10000 });
 s = await stats();
 const after = (await reports()).filter((r) => r.at > stallEnd);
-const late = after.filter((r) => r.at > stallEnd + 1.0 && r.waiting > bound(s));
+const late = lateSpans(after, stallEnd + 1.0, Math.min(s.at, stallEnd + 1.5), bound(s));
 if (late.length)
-  fail(`more than a second after the stall the output still held ${late.map((r) => r.waiting).join(', ')} frames ` +
-       `(the lead is ${s.lead} frames)`);
+  fail(`more than a second after the stall the output still held ${shown(late)} (the lead is ${s.lead} frames)`);
 if (!after.some((r) => r.at <= stallEnd + 1.0 && r.waiting <= bound(s)))
   fail('the output was not back within the lead within a second of the stall: ' + after.map((r) => `${r.at.toFixed(2)}:${r.waiting}`).join(' '));
 if (s.dropped <= droppedBefore) fail('nothing was dropped after the stall: the late sound was played late');
