@@ -15,7 +15,11 @@
   const pictureContext = picture.getContext('2d', { alpha: false });
   const canvas = document.getElementById('screen');
   const stage = document.getElementById('stage');
-  let context = canvas.getContext('2d', { alpha: false });
+  // Desynchronized: what is drawn goes to the screen without a frame of the page's own (style,
+  // layout, paint, commit), which in a browser without a GPU costs more than the drawing itself;
+  // browsers without it draw as before.
+  const shownOptions = { alpha: false, desynchronized: true };
+  let context = canvas.getContext('2d', shownOptions);
   const ended = document.getElementById('ended');
   const lastLine = document.getElementById('last-line');
   const again = document.getElementById('again');
@@ -45,7 +49,7 @@
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;
-      context = canvas.getContext('2d', { alpha: false });
+      context = canvas.getContext('2d', shownOptions);
     }
     // Placed on whole device pixels, so the browser shows the canvas pixel for pixel.
     canvas.style.width = w / device + 'px';
@@ -78,21 +82,18 @@
 
   const screen = { cells: new Uint8Array(4000), cursorRow: 1, cursorCol: 1, cursorVisible: false,
                    frames: 0 };
-  // What the game showed since the canvas was last drawn: the rectangles that changed, put on the
-  // canvas once, in the browser's next animation frame (none while nothing changes, none while
-  // the page is hidden).
-  const pending = { pixels: null, rects: [], requested: false };
-  function drawPending() {
-    pending.requested = false;
-    const pixels = pending.pixels;
-    // The game's memory may have grown since (the view is then empty): the rectangles wait for
-    // the next show, which brings a view of the picture where it is now.
-    if (!pixels || pixels.byteLength === 0 || pending.rects.length === 0) return;
+  // Puts what the game drew within `rects` (x, y, w, h each) of `pixels` (the whole picture) on
+  // the canvas at once. The game shows a frame only when the picture changed and at most 60 a
+  // second (its frame pacer), so drawing as it shows adds no frame of its own: waiting for the
+  // browser's next animation frame would cost a frame of the page besides.
+  function draw(pixels, rects) {
+    if (rects.length === 0) return;
     // One rectangle around all of them, copied out on its own: the browser would otherwise go
     // over the whole picture, and each call to the canvas costs more than the pixels it moves.
     let x0 = 720, y0 = 400, x1 = 0, y1 = 0;
-    for (const [x, y, w, h] of pending.rects) {
-      x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x + w); y1 = Math.max(y1, y + h);
+    for (let i = 0; i + 3 < rects.length; i += 4) {
+      x0 = Math.min(x0, rects[i]); y0 = Math.min(y0, rects[i + 1]);
+      x1 = Math.max(x1, rects[i] + rects[i + 2]); y1 = Math.max(y1, rects[i + 1] + rects[i + 3]);
     }
     const w = x1 - x0, h = y1 - y0;
     const part = new Uint8ClampedArray(w * h * 4);
@@ -102,7 +103,6 @@
     }
     pictureContext.putImageData(new ImageData(part, w, h), x0, y0);
     enlarge(x0, y0, w, h);
-    pending.rects = [];
     screen.frames++;
   }
 
@@ -462,17 +462,7 @@
     // The whole picture (720 x 400, RGBA bytes), redrawn within the given rectangles (x, y, w, h
     // each); the Screen's cells (glyph, attribute, 4,000 bytes) and cursor as they are now.
     show(pixels, cells, cursorRow, cursorCol, cursorVisible, rects) {
-      if (rects.length > 0) {
-        pending.pixels = pixels;
-        // Many frames may come before the browser draws one (a busy page): then the whole
-        // picture is put on the canvas once.
-        if (pending.rects.length > 256) pending.rects = [[0, 0, 720, 400]];
-        else for (let i = 0; i + 3 < rects.length; i += 4) pending.rects.push([rects[i], rects[i + 1], rects[i + 2], rects[i + 3]]);
-        if (!pending.requested) {
-          pending.requested = true;
-          requestAnimationFrame(drawPending);
-        }
-      }
+      draw(pixels, rects);
       screen.cells.set(cells);
       screen.cursorRow = cursorRow;
       screen.cursorCol = cursorCol;
