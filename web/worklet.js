@@ -4,7 +4,7 @@
 // holds that much and never more for long: what stays queued beyond the lead through a fifth of
 // a second of the output's time is late (a post, a timer's jitter or the output's own bursts
 // pass sooner). A lateness of up to `catchUpLimit` (an output waking from a suspension) is
-// caught up where the sound is silent, within half a second, so that no note is cut; more (a
+// caught up where the sound is silent, within a second, so that no note is cut; more (a
 // stall of the page) is dropped at once, oldest first, down to the lead: the sound is back with
 // the picture within a second instead of late for the rest of the program. It counts every time it
 // runs dry while the page still sends (an underrun), not when it empties because the page went
@@ -35,14 +35,14 @@ class DotvoreOutput extends AudioWorkletProcessor {
     this.windowStart = currentFrame;
     this.low = Infinity;
     // Lateness being caught up in silences (frames), and since when (the output's frame).
-    this.catchUpLimit = Math.round(sampleRate * 0.1);
+    this.catchUpLimit = Math.round(sampleRate * 0.05);
     this.owed = 0;
     this.owedSince = 0;
-    // A silence that may be shortened (15 ms or more, as between the eighths of a tune), and
-    // what is kept of it (10 ms): the notes stay whole, only their gaps close up a little.
+    // A silence that may be shortened (12 ms or more, as between the eighths of a tune), and
+    // what is kept of it (8 ms): the notes stay whole, only their gaps close up a little.
     // Silence is what lies 50 dB below full scale (the wave's tail dies away slowly).
-    this.minSilence = Math.round(sampleRate * 0.015);
-    this.keptSilence = Math.round(sampleRate * 0.01);
+    this.minSilence = Math.round(sampleRate * 0.012);
+    this.keptSilence = Math.round(sampleRate * 0.008);
     this.silence = 3e-3;
     // What is queued past this (the output not running at all) is dropped down to the lead.
     this.most = sampleRate * 2;
@@ -144,7 +144,7 @@ class DotvoreOutput extends AudioWorkletProcessor {
       }
     }
     if (this.owed <= 0) return;
-    if (currentFrame - this.owedSince >= sampleRate / 2) {
+    if (currentFrame - this.owedSince >= sampleRate) {
       // No silence came in time: dropped where the sound is.
       const n = Math.min(this.owed, Math.max(0, this.queued() - this.lead));
       this.owed = 0;
