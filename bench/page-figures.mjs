@@ -2,9 +2,11 @@
 // Measures the web page in Debian's Chromium, headless: the page's size (the WebAssembly inside
 // it and the whole page, plain and gzipped), the time from opening it to the question, the CPU
 // share of one core of all of a browser's processes while the question waits and while a game
-// plays at a speed, side by side in the same run with two browsers showing an empty page (one
-// with a 10 ms timer loop, one with a requestAnimationFrame loop), and the page's own counts over
-// that game: waits that woke more than 4 ms late, and times the sound output ran dry.
+// plays at a speed (with sound, then muted), side by side in the same run with three browsers
+// showing an empty page (one with a 10 ms timer loop, one with a requestAnimationFrame loop, one
+// that only blinks a cell as the cursor does: the least a page showing the question can do), and
+// the page's own counts over that game: waits that woke more than 4 ms late, and times the sound
+// output ran dry.
 //
 //   node bench/page-figures.mjs [--page build-web/dotvore.html] [--speed 10000] [--seconds 60]
 //                               [--screenshot FILE]
@@ -130,7 +132,16 @@ await (await timer.browser.newPage({ viewport: { width: 1024, height: 820 } })).
   '<!DOCTYPE html><title>timer</title><script>(function f() { setTimeout(f, 10); })();</script>');
 await (await frames.browser.newPage({ viewport: { width: 1024, height: 820 } })).setContent(
   '<!DOCTYPE html><title>frames</title><script>(function f() { requestAnimationFrame(f); })();</script>');
-const all = [game, timer, frames];
+// The cursor's turns (every 133.5 ms) on a canvas of the game's shown size, drawn the cheapest
+// way found (a desynchronized canvas, drawn in the timer's task).
+const blink = await launch();
+blink.name = 'an empty page blinking a cell';
+await (await blink.browser.newPage({ viewport: { width: 1024, height: 820 } })).setContent(
+  '<!DOCTYPE html><title>blink</title><canvas id="c" width="933" height="525"></canvas><script>' +
+  'const g = document.getElementById("c").getContext("2d", { alpha: false, desynchronized: true });' +
+  'let on = false; (function f() { on = !on; g.fillStyle = on ? "#aaa" : "#000"; g.fillRect(12, 30, 12, 3);' +
+  ' setTimeout(f, 133.5); })();</script>');
+const all = [game, timer, frames, blink];
 const question = () => {
   const s = window.dotvore && window.dotvore.row(1);
   return s && String.fromCharCode(...s).startsWith('How fast (0-30000)? ');
@@ -179,6 +190,10 @@ const play = async (until) => {
 };
 await figures(`playing at ${options.speed}`, seconds * 1000, play);
 const after = await page.evaluate(() => window.dotvore.stats());
+// The same play with Mute ticked (the game's sound is still made and consumed as it plays).
+await page.click('#mute');
+await figures(`playing at ${options.speed}, muted`, seconds * 1000, play);
+await page.click('#mute');
 console.log(`  the game's own work between slices: ${((after.busyMs - before.busyMs) / seconds / 10).toFixed(2)} % of a core`);
 const slices = after.slices - before.slices;
 const late = after.late - before.late;
