@@ -43,11 +43,12 @@ class Timebase {
 
     void wait_for(Duration d) { wait_until(now() + d); }
 
-    // Told, on the waiting thread, each time a wait is about to sleep: the display pacer learns
-    // there that the game is done writing for now.
+    // Told, on the waiting thread, each time a wait is about to sleep, and until when (at the
+    // latest; Duration::max() when not known): the display pacer learns there that the game is
+    // done writing for now, and when it may write next.
     class SleepHook {
       public:
-        virtual void sleeping() = 0;
+        virtual void sleeping(Duration until) = 0;
 
       protected:
         ~SleepHook() = default;
@@ -56,9 +57,10 @@ class Timebase {
     void set_sleep_hook(SleepHook* hook) { sleep_hook_.store(hook, std::memory_order_release); }
 
   protected:
-    // Each implementation calls this before its wait sleeps.
-    void about_to_sleep() {
-        if (SleepHook* hook = sleep_hook_.load(std::memory_order_acquire)) hook->sleeping();
+    // Each implementation calls this before its wait sleeps, with the wait's deadline if it has
+    // one.
+    void about_to_sleep(Duration until = Duration::max()) {
+        if (SleepHook* hook = sleep_hook_.load(std::memory_order_acquire)) hook->sleeping(until);
     }
 
   private:

@@ -53,7 +53,7 @@ TimeOfDay local_time_of_day() {
 }
 
 void RealTimebase::wait_until(Duration deadline) {
-    about_to_sleep();
+    about_to_sleep(deadline);
     std::unique_lock lock(mutex_);
     const auto until = std::chrono::steady_clock::time_point(
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(deadline));
@@ -92,7 +92,7 @@ void SimTimebase::move_to(Duration t) {
 
 void SimTimebase::wait_until(Duration deadline) {
     ++waits_;
-    about_to_sleep();
+    about_to_sleep(deadline);
     if (woken_) {
         woken_ = false;
         return;

@@ -26,16 +26,27 @@ void FramePace::drawn(Duration at, std::optional<Duration> turn) {
 }
 
 std::optional<Duration> FramePace::due() const {
+    const auto paced = [&](Duration at) {
+        return last_frame_ ? std::max(at, *last_frame_ + frame_interval) : at;
+    };
     std::optional<Duration> best;
-    const auto consider = [&](std::optional<Duration> wanted) {
-        if (!wanted) return;
-        Duration at = *wanted;
-        if (last_frame_) at = std::max(at, *last_frame_ + frame_interval);
+    const auto consider = [&](Duration at) {
         if (!best || at < *best) best = at;
     };
-    consider(burst_over_);
-    consider(poked_);
-    consider(turn_);
+    if (turn_) {
+        // The writer wakes within a frame's time after the turn: the frame of what it writes
+        // then shows the turn too. Should it write nothing, the turn is a frame's time late.
+        const bool writer_follows =
+            writer_until_ >= *turn_ && writer_until_ - *turn_ <= frame_interval;
+        consider(paced(writer_follows ? *turn_ + frame_interval : *turn_));
+    }
+    if (burst_over_) {
+        Duration at = paced(*burst_over_);
+        // Due within a frame's time before the turn: shown at the turn, in one frame with it.
+        if (turn_ && at < *turn_ && *turn_ - at <= frame_interval) at = paced(*turn_);
+        consider(at);
+    }
+    if (poked_) consider(paced(*poked_));
     return best;
 }
 
@@ -63,39 +74,73 @@ void DisplayPacer::set_wake(std::function<void()> wake) {
     external_wake_ = std::move(wake);
 }
 
-void DisplayPacer::sleeping() {
+void DisplayPacer::sleeping(Duration until) {
+    writer_until_.store(until.count(), std::memory_order_relaxed);
     // One load on every sleep of the writer; the lock only once a frame.
     if (!unshown_.load(std::memory_order_acquire) || !unshown_.exchange(false)) return;
-    std::lock_guard lock(mutex_);
-    pace_.burst_over(now_());
-    rouse();
+    bool notify_display = false;
+    {
+        std::lock_guard lock(mutex_);
+        pace_.burst_over(now_());
+        pace_.writer_sleeps_until(until);
+        if (must_rouse(pace_.due())) {
+            rouse();
+            notify_display = true;
+        }
+    }
+    // Outside the lock, so that the display does not wake only to wait for it.
+    if (notify_display) notify();
+}
+
+bool DisplayPacer::must_rouse(std::optional<Duration> due) const {
+    // A display in a loop of its own is always told; ours only when it waits, and not when it
+    // wakes by itself before the frame is due (it finds the frame then).
+    if (external_wake_) return true;
+    if (!waiting_ || !due) return waiting_;
+    return !waiting_until_ || *due < *waiting_until_;
 }
 
 void DisplayPacer::rouse() {
     roused_ = true;
     if (external_wake_) external_wake_();
+}
+
+void DisplayPacer::notify() {
     wake_.notify_all();
 }
 
 void DisplayPacer::poke() {
-    std::lock_guard lock(mutex_);
-    pace_.poke(now_());
-    rouse();
+    {
+        std::lock_guard lock(mutex_);
+        pace_.poke(now_());
+        rouse();
+    }
+    notify();
 }
 
 void DisplayPacer::stop() {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-    rouse();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        rouse();
+    }
+    notify();
+}
+
+void DisplayPacer::take_writers_sleep() {
+    pace_.writer_sleeps_until(Duration(writer_until_.load(std::memory_order_relaxed)));
 }
 
 void DisplayPacer::sleep() {
     std::unique_lock lock(mutex_);
     for (;;) {
         if (stopping_) return;
+        take_writers_sleep();
         const std::optional<Duration> due = pace_.due();
         if (due && *due <= now_()) return;
         roused_ = false;
+        waiting_ = true;
+        waiting_until_ = due;
         const auto woken = [this] { return roused_ || stopping_.load(); };
         if (due) {
             wake_.wait_until(
@@ -106,16 +151,19 @@ void DisplayPacer::sleep() {
         } else {
             wake_.wait(lock, woken);
         }
+        waiting_ = false;
     }
 }
 
 std::optional<Duration> DisplayPacer::due() {
     std::lock_guard lock(mutex_);
+    take_writers_sleep();
     return pace_.due();
 }
 
 bool DisplayPacer::frame_due() {
     std::lock_guard lock(mutex_);
+    take_writers_sleep();
     return pace_.due_at(now_());
 }
 

@@ -7,13 +7,17 @@
 // of the main loop, a line of text), at a blink or cursor turn of what is shown, or when the
 // front end needs one (a resize, a resume, a lost picture); never more than 60 a second. The
 // Screen's change hook only notes the change; the writer's going to sleep is what wakes the
-// display, so a frame costs the display one wake-up.
+// display, so a frame costs the display one wake-up. A turn and a burst within a frame's time of
+// each other share one frame: a burst over just before a turn is shown at the turn, and a turn
+// just before the writer wakes is shown with the burst that follows (at the latest a frame's
+// time after the turn).
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -35,6 +39,8 @@ class FramePace {
     void burst_over(Duration at);
     // The front end needs a frame (a resize, a resume, a lost picture).
     void poke(Duration at);
+    // The writer sleeps until `until` at the latest (Duration::max(): not known).
+    void writer_sleeps_until(Duration until) { writer_until_ = until; }
     // A frame was drawn at `at`; `turn` is the next blink or cursor turn of what it shows, if
     // anything in it blinks.
     void drawn(Duration at, std::optional<Duration> turn);
@@ -50,6 +56,7 @@ class FramePace {
     std::optional<Duration> burst_over_;
     std::optional<Duration> poked_;
     std::optional<Duration> turn_;
+    Duration writer_until_ = Duration::max();
 };
 
 class DisplayPacer final : public Timebase::SleepHook {
@@ -95,8 +102,12 @@ class DisplayPacer final : public Timebase::SleepHook {
 
   private:
     // Timebase::SleepHook, on the writer's thread.
-    void sleeping() override;
-    void rouse();  // caller holds mutex_
+    void sleeping(Duration until) override;
+    // Caller holds mutex_: whether the display must be roused for a frame due at `due`.
+    bool must_rouse(std::optional<Duration> due) const;
+    void rouse();  // caller holds mutex_; notify() after unlocking
+    void notify();
+    void take_writers_sleep();  // caller holds mutex_
 
     Screen& screen_;
     Keyboard& keyboard_;
@@ -110,7 +121,12 @@ class DisplayPacer final : public Timebase::SleepHook {
     std::atomic<bool> unshown_{false};
     std::atomic<bool> stopping_{false};
     std::atomic<bool> seen_{true};
+    // When the writer's current sleep ends at the latest, in nanoseconds of its clock.
+    std::atomic<std::int64_t> writer_until_{std::numeric_limits<std::int64_t>::max()};
     bool roused_ = false;
+    // Whether sleep() waits, and until when (nullopt: until roused).
+    bool waiting_ = false;
+    std::optional<Duration> waiting_until_;
 };
 
 }  // namespace console

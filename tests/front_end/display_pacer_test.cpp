@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/blink.hpp"
 #include "console/console.hpp"
 #include "tests/support/real_clock.hpp"
 #include "tests/support/screen_text.hpp"
@@ -22,9 +24,9 @@ using namespace std::chrono_literals;
 // ---- The decisions, on virtual time ----
 
 struct PaceEvent {
-    enum class Kind { drawn, drawn_blinking, burst_over, poke } kind;
+    enum class Kind { drawn, drawn_blinking, burst_over, poke, writer_sleeps } kind;
     Duration at;
-    Duration turn{};  // for drawn_blinking
+    Duration turn{};  // for drawn_blinking; for writer_sleeps, until when
 };
 
 struct PaceCase {
@@ -57,6 +59,30 @@ TEST(FramePace, DecidesWhenTheNextFrameIsDue) {
         {"a turn right after a frame waits the frame interval", {{K::drawn_blinking, 0ms, 2ms}}, f},
         {"a poke", {{K::drawn, 0ms}, {K::poke, 50ms}}, 50ms},
         {"before any frame a burst is shown at once", {{K::burst_over, 5ms}}, 5ms},
+        {"a burst over within a frame's time before the turn is shown at the turn",
+         {{K::drawn_blinking, 0ms, 267ms}, {K::burst_over, 255ms}},
+         267ms},
+        {"a burst over longer before the turn is shown at once",
+         {{K::drawn_blinking, 0ms, 267ms}, {K::burst_over, 240ms}},
+         240ms},
+        {"a turn within a frame's time before the writer wakes waits for its burst",
+         {{K::drawn_blinking, 0ms, 267ms}, {K::writer_sleeps, 100ms, 275ms}},
+         267ms + f},
+        {"a turn longer before the writer wakes is drawn at the turn",
+         {{K::drawn_blinking, 0ms, 267ms}, {K::writer_sleeps, 100ms, 290ms}},
+         267ms},
+        {"a writer that wakes before the turn does not move it",
+         {{K::drawn_blinking, 0ms, 267ms}, {K::writer_sleeps, 100ms, 260ms}},
+         267ms},
+        {"a writer asleep for good does not move the turn",
+         {{K::drawn_blinking, 0ms, 267ms}, {K::writer_sleeps, 100ms, Duration::max()}},
+         267ms},
+        {"the burst of a writer woken after the turn is shown with it",
+         {{K::drawn_blinking, 0ms, 267ms},
+          {K::writer_sleeps, 100ms, 275ms},
+          {K::burst_over, 275ms},
+          {K::writer_sleeps, 275ms, 375ms}},
+         267ms},
     };
     for (const PaceCase& c : cases) {
         FramePace pace;
@@ -73,6 +99,9 @@ TEST(FramePace, DecidesWhenTheNextFrameIsDue) {
                     break;
                 case K::poke:
                     pace.poke(e.at);
+                    break;
+                case K::writer_sleeps:
+                    pace.writer_sleeps_until(e.turn);
                     break;
             }
         }
@@ -149,6 +178,68 @@ TEST(DisplayPacer, AWriterThatOnlyWaitsAsksForNoFrame) {
     const std::size_t before = display.frames.size();
     for (int n = 0; n < 100; ++n) sim.console.pause_for(10ms);
     EXPECT_EQ(display.frames.size(), before);
+}
+
+// A display that looks every millisecond of virtual time and draws what is due, as a blinking
+// picture does: each frame names the next blink turn.
+struct PollingDisplay {
+    explicit PollingDisplay(SimConsole& sim)
+        : sim(sim), pacer(sim.console.screen, sim.console.keyboard, sim.timebase, [&sim] {
+              return sim.timebase.now();
+          }) {
+        look();
+    }
+    void look() {
+        const Duration now = sim.timebase.now();
+        if (pacer.frame_due()) {
+            frame_times.push_back(now);
+            pacer.drawn(sim.console.screen.snapshot().generation, next_blink_turn(now));
+        }
+        sim.timebase.schedule(now + 1ms, [this] { look(); });
+    }
+    SimConsole& sim;
+    DisplayPacer pacer;
+    std::vector<Duration> frame_times;
+};
+
+TEST(DisplayPacer, ABlinkTurnAndAPassWithinAFrameOfEachOtherShareOneFrame) {
+    SimConsole sim;
+    PollingDisplay display(sim);
+    const Duration f = frame_interval;
+    const Duration poll = 1ms;
+    std::vector<Duration> pass_ends;
+    // Passes of 110 ms against turns of 267 ms: passes end both just before and just after turns.
+    for (int n = 0; n < 100; ++n) {
+        pass(sim, n, 3, 110ms);
+        pass_ends.push_back(sim.timebase.now());
+    }
+    pass_ends.pop_back();  // the last pass's frame is after the run
+    pass_ends.insert(pass_ends.begin(), Duration::zero());
+    std::vector<Duration> turns;
+    for (Duration t = next_blink_turn(Duration::zero()); t < pass_ends.back();
+         t = next_blink_turn(t))
+        turns.push_back(t);
+    const auto frame_in = [&](Duration from, Duration to) {
+        return std::any_of(display.frame_times.begin(), display.frame_times.end(),
+                           [&](Duration at) { return at >= from && at <= to; });
+    };
+    // Every pass and every turn is shown within a frame's time, never sooner than it happened,
+    for (const Duration end : pass_ends) EXPECT_TRUE(frame_in(end, end + f + poll)) << end.count();
+    for (const Duration turn : turns) EXPECT_TRUE(frame_in(turn, turn + f + poll)) << turn.count();
+    // frames stay a frame interval apart,
+    for (std::size_t i = 1; i < display.frame_times.size(); ++i) {
+        EXPECT_GE(display.frame_times[i] - display.frame_times[i - 1], f) << i;
+    }
+    // and a turn within a frame's time of a pass's end is drawn in that pass's frame.
+    std::size_t shared = 0;
+    for (const Duration turn : turns) {
+        shared += std::any_of(pass_ends.begin(), pass_ends.end(),
+                              [&](Duration end) { return end - turn <= f && turn - end <= f; });
+    }
+    ASSERT_GE(shared, 10u);
+    std::size_t frames_in_run = 0;
+    for (const Duration at : display.frame_times) frames_in_run += at <= pass_ends.back();
+    EXPECT_EQ(frames_in_run, pass_ends.size() + turns.size() - shared);
 }
 
 // ---- Between threads ----
