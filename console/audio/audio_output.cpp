@@ -21,6 +21,9 @@ using namespace std::chrono_literals;
 // How often the control side looks at a playing device, and at a device handed the voice.
 constexpr auto watch_period = 250ms;
 constexpr auto handover_period = 2ms;
+// How often a silent sink that renders a recording wakes by itself: its blocks are rendered when
+// the voice is looked at, and this keeps the file growing while nothing looks.
+constexpr auto recording_period = 250ms;
 // How long the fade-out may take a device that plays it; and the furthest run_due looks ahead.
 constexpr auto ramp_wait = 100ms;
 constexpr Duration furthest = 24h;
@@ -354,11 +357,15 @@ Duration AudioOutput::run_due() {
             break;
     }
     {
-        // A sink that renders the recording's blocks renders each when due; one that renders
-        // nothing is due only when the voice is looked at.
+        // The sink renders the recording's blocks due by now, with the voice as it was when each
+        // fell due (whoever changes the queue looks first), so it need not wake for each one;
+        // one that renders nothing is due only when the voice is looked at.
         std::lock_guard lock(sink_mutex_);
-        if (owner_.load(std::memory_order_relaxed) == Owner::sink)
-            next = std::min(next, sink_->catch_up(clock_.now()));
+        if (owner_.load(std::memory_order_relaxed) == Owner::sink) {
+            const Duration block_due = sink_->catch_up(clock_.now());
+            next = std::min(
+                next, sink_->renders() ? std::max(block_due, now + recording_period) : block_due);
+        }
     }
     return next;
 }

@@ -15,7 +15,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto writer_period = 10ms;
+// The ring holds over five seconds: the writer need not wake often to keep up.
+constexpr auto writer_period = 250ms;
 constexpr auto header_period = 1s;
 constexpr std::size_t ring_samples = 1 << 18;  // over five seconds at 48 kHz
 

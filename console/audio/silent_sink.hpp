@@ -4,8 +4,9 @@
 // pace a device would. It has no clock of its own and never wakes by itself to render silence:
 // whoever looks at the voice brings it up to the present with catch_up(). When nothing records
 // it renders nothing at all and moves the voice on by the fast ticks of the clock, exactly as
-// the simulated console does; when the voice is recorded it renders every block, each at the
-// moment a device would have asked for it, and tells when the next one is due.
+// the simulated console does; when the voice is recorded it renders every block due by the
+// moment it is brought up to date, each as a device would have asked for it then (nobody changes
+// the voice's queue without looking first), and tells when the next one is due.
 
 #include <atomic>
 #include <cstddef>

@@ -112,8 +112,9 @@ TEST(AudioOutput, MuteRecordsWhatThePacedSinkPlays) {
         EXPECT_FALSE(out->has_device());
         EXPECT_EQ(out->rate(), 48000);
         EXPECT_EQ(rig.driver->opens, 0);
-        // A recording needs every block: each is due a block after the one before.
-        EXPECT_EQ(out->run_due(), rig.clock.now() + 10666666ns);
+        // A recording needs every block, but not a wake-up for each: the blocks due are rendered
+        // when the voice is looked at, and by the sink itself a quarter second apart.
+        EXPECT_EQ(out->run_due(), rig.clock.now() + 250ms);
         rig.play_until(*out, time_of_fast_tick(400));
         // Blocks 0 to 64 are due by then, and the synthesiser looks 16 samples past each.
         const std::uint64_t blocks = 1 + (time_of_fast_tick(400).count() * 48 / 1'000'000) / 512;
@@ -141,6 +142,57 @@ TEST(AudioOutput, MuteRecordsWhatThePacedSinkPlays) {
     // Every sample the voice's ticks cover was recorded: ticks taken ~ samples / 82.39.
     EXPECT_NEAR(static_cast<double>(wav.samples.size()) * timer_hz / 48000 / 2048,
                 static_cast<double>(rig.voice.ticks), 8);
+}
+
+// The recording's samples do not depend on when its blocks are rendered: block by block as a
+// device would ask for them, or in batches when the producer looks at the voice and a quarter
+// second apart. The producer queues music in the background at moments inside blocks.
+TEST(AudioOutput, ARecordingHoldsTheSameSamplesHoweverSeldomItIsRendered) {
+    TempDir dir;
+    const auto record = [&](const char* name, bool block_by_block) {
+        console::SimTimebase clock;
+        console::Screen screen;
+        console::Keyboard keyboard(screen, clock);
+        console::Sound sound(keyboard, clock);
+        clock.advance(1234567us);
+        AudioOptions options = on_virtual_time();
+        options.mute = true;
+        options.wav_path = dir.file(name);
+        {
+            AudioOutput out(clock, {std::make_shared<console::audio::SilentDriver>()}, sound,
+                            options);
+            if (block_by_block) {
+                // A look at the moment each block falls due, as a device's request would come.
+                const Duration start = clock.now();
+                for (int k = 1; k < 400; ++k) {
+                    clock.schedule(
+                        start + std::chrono::nanoseconds(k * 1'000'000'000LL * 512 / 48000),
+                        [&out] { out.run_due(); });
+                }
+            }
+            // Between the producer's looks only the sink's own wake-ups render, if any.
+            // Each sound ends before the next is queued, so when it starts shows when it was
+            // queued.
+            sound.play_music("mb o3 l64 cde");
+            clock.advance(137ms);
+            sound.tone(880, 3);
+            clock.advance(123ms);
+            sound.tone(660, 5);
+            sound.tone(220, 2);
+            clock.advance(301ms);
+            sound.play_music("l64 abab");
+            audio_test::play_until(clock, out, nullptr, clock.now() + 900ms);
+        }
+        return read_wav(options.wav_path);
+    };
+    const Wav each = record("each.wav", true);
+    const Wav batched = record("batched.wav", false);
+    ASSERT_GT(each.samples.size(), 48000u);
+    const auto loud = std::count_if(each.samples.begin(), each.samples.end(),
+                                    [](std::int16_t v) { return std::abs(int{v}) > 1000; });
+    EXPECT_GT(loud, 5000) << "too little was played to compare";
+    ASSERT_EQ(batched.samples.size(), each.samples.size());
+    EXPECT_TRUE(batched.samples == each.samples) << "the samples differ";
 }
 
 TEST(AudioOutput, WavOpenFailureThrowsBeforeAnythingStarts) {
