@@ -41,7 +41,7 @@ start_window() {
     window_game --window --mute
     WIN=""
     for _ in $(seq 200); do
-        WIN=$(xdotool search --name '^DOTVORE$' 2>/dev/null | head -1)
+        WIN=$(xdotool search --all --pid "$GAME" --name '^DOTVORE$' 2>/dev/null | head -1)
         [[ -n "$WIN" ]] && break
         if ! kill -0 "$GAME" 2>/dev/null; then
             # Our X server stopped taking connections (see start_xvfb): a new one, at most twice.

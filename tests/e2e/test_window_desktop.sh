@@ -28,20 +28,14 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 # in_play: the speed typed, and the playfield shown (read back at 720 x 400).
 in_play() {
-    xdotool type --window "$WIN" 10000
-    xdotool key --window "$WIN" Return
+    type_keys 10000
+    keys Return
     xdotool windowsize "$WIN" 720 400
     wait_row 25 '^dots 468' 90
 }
 
 ### Closing as the desktop does, at the speed entry and in play: "*Break*", 0, nothing else.
-# In a sanitizer build (the runs of scripts/sanitizer-test) a close in play under openbox has been
-# seen not to end the game, with Xlib's BadWindow on X_SendEvent from a tool; the cause is not yet
-# known and is being looked for. There the closes are made at the speed entry only; every other
-# run makes them in play too.
-wheres=(entry entry entry play play)
-[[ -n "${ASAN_OPTIONS:-}${TSAN_OPTIONS:-}" ]] && wheres=(entry entry entry)
-for where in "${wheres[@]}"; do
+for where in entry entry entry play play; do
     window_game --window --mute
     game_window
     [[ "$where" == play ]] && in_play
@@ -58,8 +52,8 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [[ "$("$SAVER")" == on ]] || fail "the screensaver never started at the speed entry"
-xdotool type --window "$WIN" 10000
-xdotool key --window "$WIN" Return
+type_keys 10000
+keys Return
 xdotool windowsize "$WIN" 720 400
 # From the speed typed to the playfield, and twice the screensaver's time without input after.
 deadline=$((SECONDS + 90))
@@ -71,7 +65,7 @@ done
 sleep 4
 [[ "$("$SAVER")" == off ]] || fail "the screensaver started while a game was in play"
 "$SAVER" 0  # off again: it would hide the pointer below
-xdotool key --window "$WIN" ctrl+c
+keys ctrl+c
 window_exit 0 "*Break*"
 
 ### Full screen follows the window's real state, whoever changed it.
@@ -102,10 +96,10 @@ full_screen no
 wmctrl -i -r "$WIN" -b add,fullscreen
 full_screen yes
 window_settled
-xdotool key --window "$WIN" alt+Return
+keys alt+Return
 full_screen no
 window_settled
-xdotool key --window "$WIN" alt+Return
+keys alt+Return
 full_screen yes
 
 ### In full screen the pointer hides while the mouse is still, and shows when it moves.
@@ -126,7 +120,7 @@ window_settled
 wmctrl -i -r "$WIN" -b remove,fullscreen
 full_screen no
 window_settled
-xdotool key --window "$WIN" alt+Return
+keys alt+Return
 full_screen yes
 
 ### The window's icon: the installed 32 x 32 icon, pixel for pixel (ARGB).
@@ -145,6 +139,6 @@ perl "$PNG_PIXELS" --argb "$ICONS/32x32/apps/dotvore.png" | tail -n +2 >"$WORK/i
 [[ -s "$WORK/window_icon" ]] || fail "no 32 x 32 image in the window's icon"
 diff "$WORK/installed_icon" "$WORK/window_icon" >"$WORK/icon_diff" ||
     fail "the window's 32 x 32 icon differs from the installed one: $(head -5 "$WORK/icon_diff")"
-xdotool key --window "$WIN" ctrl+c
+keys ctrl+c
 window_exit 0 "*Break*"
 echo PASS

@@ -28,16 +28,22 @@ GAME_ENV=(-u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY="$WAYLAND_NAME" XDG_RUNT
 window_game --window --mute
 
 ### The prompt, the cursor after it: the game draws on Wayland.
+# weston draws its pointer over the window's corner cell while the game shows it (the game hides
+# it once it has been still for 2 s), so a capture with a cell that is no glyph is taken again;
+# wait_row, too, reads only whole captures.
 wait_row 1 '^How fast \(0-30000\)\? {61}$' 60 "$WESTON_WINDOW"
-seen=""
-for _ in $(seq 40); do
-    capture "$WESTON_WINDOW"
+seen="" whole=""
+deadline=$((SECONDS + 20))
+while ((SECONDS < deadline)); do
+    try_capture "$WESTON_WINDOW" || { sleep 0.05; continue; }
+    whole=yes
     c=$(cursor)
     [[ "$c" == "cursor none" ]] && { sleep 0.05; continue; }
     [[ "$c" == "cursor 1 21" ]] || fail "the cursor shows at ${c#cursor }, expected 1 21"
     seen=yes
     break
 done
+[[ -n "$whole" ]] || capture "$WESTON_WINDOW"
 [[ -n "$seen" ]] || fail "the cursor never showed at the prompt"
 
 ### Keys through weston's seat: the speed typed shows, then the playfield as the map has it.
@@ -45,8 +51,7 @@ xdotool type --delay 50 10000
 wait_row 1 '^How fast \(0-30000\)\? 10000 {55}$' 10 "$WESTON_WINDOW"
 xdotool key Return
 wait_row 25 '^dots 468' 90 "$WESTON_WINDOW"
-capture "$WESTON_WINDOW"
-check_playfield
+check_playfield  # on wait_row's whole capture
 
 ### Ctrl-C ends the game: "*Break*", status 0.
 xdotool key ctrl+c

@@ -147,16 +147,31 @@ window_game() {
     GAME=$!
 }
 
-# game_window: the game's X window, once it is shown; sets WIN.
+# game_window: the game's X window, once it is shown; sets WIN. Only a window of the game's own
+# process counts: a loaded X server may still show the window of a game that has just ended.
 game_window() {
     WIN=""
     for _ in $(seq 200); do
-        WIN=$(xdotool search --name '^DOTVORE$' 2>/dev/null | head -1)
+        WIN=$(xdotool search --all --pid "$GAME" --name '^DOTVORE$' 2>/dev/null | head -1)
         [[ -n "$WIN" ]] && xwininfo -id "$WIN" 2>/dev/null | grep -q IsViewable && return 0
         kill -0 "$GAME" 2>/dev/null || fail "the game ended before its window opened"
         sleep 0.05
     done
     fail "no window appeared"
+}
+
+# keys KEY... and type_keys TEXT: keys pressed in the game's window as a keyboard sends them: the
+# window is given the focus, then each key goes down and up through XTEST. (`xdotool key --window`
+# picks for every press and every release, by where the focus is at that moment, between XTEST
+# and an event sent to the window: a key pressed one way and released the other stays down in
+# the X server, and an Alt left down makes a later Ctrl-C a Ctrl-Alt-C, which is no break.)
+keys() {
+    xdotool windowfocus --sync "$WIN" || fail "cannot give the window the focus to press $*"
+    xdotool key "$@" || fail "xdotool could not press $*"
+}
+type_keys() {
+    xdotool windowfocus --sync "$WIN" || fail "cannot give the window the focus to type $1"
+    xdotool type "$1" || fail "xdotool could not type $1"
 }
 
 # capture [WINDOW]: the window (or weston's) read back into $WORK/cells: 25 glyph rows, 25
