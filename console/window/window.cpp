@@ -98,10 +98,15 @@ std::function<void(const std::string&)> display_lost_route;
 // From the moment the window is being given back, an X error can only be about what is being
 // torn down.
 std::atomic<bool> x_ending{false};
+// The game's own X window, once it is open.
+std::atomic<unsigned long> own_x_window{0};
 XErrorHandler previous_x_handler = nullptr;
 
 int x_error(Display* display, XErrorEvent* error) {
-    if (x_ending.load()) return 0;
+    if (!x_error_is_fault(error->error_code, error->resourceid, own_x_window.load(),
+                          x_ending.load())) {
+        return 0;
+    }
     return previous_x_handler != nullptr ? previous_x_handler(display, error) : 0;
 }
 
@@ -192,6 +197,12 @@ std::optional<bool> x_full_screen(Display* display, ::Window window) {
 
 }  // namespace
 
+bool x_error_is_fault(int error_code, unsigned long resource, unsigned long own_window,
+                      bool ending) {
+    if (ending) return false;
+    return error_code != BadWindow || resource == own_window;
+}
+
 std::string window_unavailable() {
     if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER")) return {};
     return "dotvore: no display for the window (neither DISPLAY nor WAYLAND_DISPLAY is set)";
@@ -227,6 +238,7 @@ Window::Window(const FrontEndParts& parts)
     if (wake_fd_ < 0) throw std::runtime_error("dotvore: cannot open a window: no eventfd");
     display_lost_route = parts.lost;
     x_ending = false;
+    own_x_window = 0;
     std::promise<std::string> started;
     std::future<std::string> problem = started.get_future();
     thread_ = std::thread([this, p = std::move(started)]() mutable { run(std::move(p)); });
@@ -360,7 +372,10 @@ std::string Window::open_window(bool accelerated) {
     SDL_VERSION(&info.version);
     const bool x11 = SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE &&
                      info.subsystem == SDL_SYSWM_X11 && info.info.x11.display != nullptr;
-    if (x11) x_set_icons(info.info.x11.display, info.info.x11.window);
+    if (x11) {
+        own_x_window = info.info.x11.window;
+        x_set_icons(info.info.x11.display, info.info.x11.window);
+    }
     wake_event_ = SDL_RegisterEvents(1);
     {
         std::lock_guard lock(wake_mutex_);

@@ -34,6 +34,12 @@ std::string window_unavailable();
 // Whether the desktop's screensaver may start: the game waits for the player (the speed entry,
 // where the cursor shows, or "Play again???" on the status row) instead of playing.
 bool screensaver_allowed(const ScreenSnapshot& screen);
+// Whether an X error is a fault of the game, which Xlib's own handler reports (and ends the
+// program for): none is once the window is being given back, nor is a BadWindow about a window
+// of another client (SDL asks about the frame the window manager put the window in, which that
+// client may destroy at any moment, as it does when the window closes or changes state).
+bool x_error_is_fault(int error_code, unsigned long resource, unsigned long own_window,
+                      bool ending);
 // How app/ offers the window: `--window`.
 FrontEndKind window_front_end();
 
