@@ -88,21 +88,21 @@
   // browser's next animation frame would cost a frame of the page besides.
   function draw(pixels, rects) {
     if (rects.length === 0) return;
-    // One rectangle around all of them, copied out on its own: the browser would otherwise go
-    // over the whole picture, and each call to the canvas costs more than the pixels it moves.
-    let x0 = 720, y0 = 400, x1 = 0, y1 = 0;
-    for (let i = 0; i + 3 < rects.length; i += 4) {
-      x0 = Math.min(x0, rects[i]); y0 = Math.min(y0, rects[i + 1]);
-      x1 = Math.max(x1, rects[i] + rects[i + 2]); y1 = Math.max(y1, rects[i + 1] + rects[i + 3]);
+    // Many small changes at once (a new screen): the one rectangle around them, in two calls.
+    if (rects.length > 4 * 64) {
+      let x0 = 720, y0 = 400, x1 = 0, y1 = 0;
+      for (let i = 0; i + 3 < rects.length; i += 4) {
+        x0 = Math.min(x0, rects[i]); y0 = Math.min(y0, rects[i + 1]);
+        x1 = Math.max(x1, rects[i] + rects[i + 2]); y1 = Math.max(y1, rects[i + 1] + rects[i + 3]);
+      }
+      rects = [x0, y0, x1 - x0, y1 - y0];
     }
-    const w = x1 - x0, h = y1 - y0;
-    const part = new Uint8ClampedArray(w * h * 4);
-    for (let row = 0; row < h; ++row) {
-      const from = ((y0 + row) * 720 + x0) * 4;
-      part.set(pixels.subarray(from, from + w * 4), row * w * 4);
-    }
-    pictureContext.putImageData(new ImageData(part, w, h), x0, y0);
-    enlarge(x0, y0, w, h);
+    // Every rectangle into the picture first, then every one enlarged: the browser copies the
+    // whole picture once for the first enlargement after a change, not once for each rectangle.
+    const all = new ImageData(pixels, 720, 400);
+    for (let i = 0; i + 3 < rects.length; i += 4)
+      pictureContext.putImageData(all, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
+    for (let i = 0; i + 3 < rects.length; i += 4) enlarge(rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
     screen.frames++;
   }
 

@@ -113,6 +113,38 @@ await page.keyboard.press('Control+c');
 await waitForScreen(page, (t) => t.rows.some((_, r) => rowText(t, r + 1).startsWith('*Break*')), '*Break*', 5000);
 await page.waitForFunction(() => window.dotvore.state().ended, null, { timeout: 5000 });
 if ((await state(page)).lastLine !== '*Break*') fail('the last line is not *Break*');
+
+// With the program ended nothing else draws: a picture given to the page as the game gives one
+// (each cell its own colour) with a few changed cells, and with more than it draws one by one,
+// shows on the canvas within every changed cell.
+const drawnCells = await page.evaluate(() => {
+  const problems = [];
+  for (const count of [3, 100]) {
+    const pixels = new Uint8ClampedArray(720 * 400 * 4);
+    for (let i = 0; i < 720 * 400; ++i) {
+      const cell = Math.floor(Math.floor(i / 720) / 16) * 80 + Math.floor((i % 720) / 9) + count;
+      pixels.set([cell * 37 % 256, cell * 11 % 256, cell * 5 % 256, 255], i * 4);
+    }
+    const rects = [];
+    for (let k = 0; k < count; ++k) rects.push((k * 53 % 80) * 9, (k * 7 % 25) * 16, 9, 16);
+    const screen = window.dotvore.screen();
+    Module.dotvorePage.show(pixels, new Uint8Array(screen.cells), screen.cursorRow, screen.cursorCol,
+                            screen.cursorVisible, rects);
+    const shown = document.getElementById('screen');
+    const big = shown.getContext('2d').getImageData(0, 0, shown.width, shown.height).data;
+    const sx = shown.width / 720, sy = shown.height / 400;
+    for (let k = 0; k < rects.length && problems.length < 5; k += 4) {
+      // The middle of the cell, away from the edges an enlargement may share with a neighbour.
+      const x = rects[k] + 4, y = rects[k + 1] + 8;
+      const at = (Math.floor((y + 0.5) * sy) * shown.width + Math.floor((x + 0.5) * sx)) * 4;
+      const want = pixels.subarray((y * 720 + x) * 4, (y * 720 + x) * 4 + 3);
+      if (big[at] !== want[0] || big[at + 1] !== want[1] || big[at + 2] !== want[2])
+        problems.push(`${count} changed cells: the cell at x ${rects[k]}, y ${rects[k + 1]} is not drawn`);
+    }
+  }
+  return problems;
+});
+if (drawnCells.length) fail(drawnCells.join('; '));
 // Enter starts the program again.
 await page.keyboard.press('Enter');
 await waitForScreen(page, (t) => shows(t, 1, 1, 'How fast (0-30000)? '), 'the question after Enter', 5000);
