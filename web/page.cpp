@@ -121,8 +121,7 @@ class PageFrontEnd final : public console::FrontEnd {
           timebase_(timebase),
           picture_(console::pixels::palette_rgba_bytes()),
           rate_(static_cast<int>(page_sample_rate())),
-          audio_lead_(std::chrono::duration_cast<Duration>(
-              std::chrono::duration<double>(page_audio_lead()))),
+          audio_lead_(page_lead()),
           synth_([this] { return con_.sound.voice().tick(); }, rate_,
                  [this] { return con_.sound.voice().idle(); }),
           audio_origin_(timebase.now()),
@@ -171,6 +170,12 @@ class PageFrontEnd final : public console::FrontEnd {
         sounded_at_ = timebase_.now();
     }
 
+    // How far ahead the page's output wants the sound (it grows after an underrun).
+    static Duration page_lead() {
+        return std::chrono::duration_cast<Duration>(
+            std::chrono::duration<double>(page_audio_lead()));
+    }
+
     // The page's output starts after the player's first key or tap (a second or two in some
     // browsers): a game about to sound waits for it there, as for a sound device that opens, and
     // its clock and sound go on together from where they stood. False when a key came first; it
@@ -205,10 +210,11 @@ class PageFrontEnd final : public console::FrontEnd {
     // Renders every sample due by now plus the lead: the voice empties the tone queue at the
     // real-time pace whether or not the browser plays the sound yet. Silence is rendered but not
     // sent once nothing has sounded for quiet_after, and the page's output is suspended then.
-    // Returns when sound must be rendered again (nothing_due while the voice is idle).
+    // Returns when sound must be rendered again (nothing_due once quiet).
     Duration render_audio() {
         if (page_output_starting() != 0 && !con_.sound.voice().idle() && !wait_for_output())
             return timebase_.now();
+        audio_lead_ = page_lead();
         const Duration now = timebase_.now();
         const double elapsed = std::chrono::duration<double>(now - audio_origin_).count();
         const auto due = static_cast<std::uint64_t>(
@@ -289,8 +295,8 @@ class PageFrontEnd final : public console::FrontEnd {
     web::WebTimebase& timebase_;
     console::pixels::Picture picture_;
     int rate_;
-    // Sound is rendered this far ahead of the clock (as little as the page's output allows); the
-    // output keeps as much queued and drops what comes later.
+    // Sound is rendered this far ahead of the clock (as little as the page's output allows, read
+    // before each render); the output keeps as much queued and drops what comes later.
     Duration audio_lead_;
     console::Synth synth_;
     Duration audio_origin_;

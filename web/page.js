@@ -301,10 +301,20 @@
   let audio = null;
   let output = null;
   // How far the sound is rendered ahead of the clock, which is what the output keeps queued: as
-  // little as the browser's output allows (60 ms where its own latency is small), so the sound
-  // stays with the picture; what comes later than that is dropped by the output. (40 ms gave
-  // cut notes in headless Chromium on a loaded machine; 60 ms kept every note.)
-  let lead = 0.06;
+  // little as the browser's output allows, so that the sound stays with the picture (40 ms
+  // where the browser reports an output of 10 ms or less, twice its latency and 20 ms where it
+  // reports a slower one); grown by leadStep, up to leadMost, each time the output runs dry while
+  // the page still sends, and each time a sleep of the page ends so late that the output would
+  // have been near that (a busy machine). What comes later than the lead is dropped by the output.
+  const leadLeast = 0.04, leadStep = 0.01, leadMost = 0.1;
+  let lead = leadLeast;
+  let firstLead = lead;  // the lead chosen from the browser's report, before any growth
+  let underrunsSeen = 0;
+  function growLead() {
+    if (lead >= leadMost) return;
+    lead = Math.min(leadMost, lead + leadStep);
+    if (output) output.port.postMessage({ lead: Math.round(lead * audio.sampleRate) });
+  }
   const stats = { underruns: 0, dropped: 0, played: 0, posted: 0, slices: 0, late: 0,
                   lateMs: 0, worstLateMs: 0, busyMs: 0, waiting: 0, lead: 0, at: 0 };
   const queueLog = [];  // the output's recent reports: {at (its clock, s), waiting (frames)}
@@ -312,7 +322,7 @@
   let recordingDone = null;
   try {
     audio = new AudioContext({ latencyHint: 'interactive' });
-    lead = Math.min(0.1, Math.max(0.06, (audio.baseLatency || 0) * 2 + 0.04));
+    lead = firstLead = Math.min(leadMost, Math.max(leadLeast, (audio.baseLatency || 0) * 2 + 0.02));
     const source = document.getElementById('dotvore-worklet').textContent;
     // A data: address, which a page opened from disk may load as well as one from a server.
     const url = 'data:text/javascript;charset=utf-8,' + encodeURIComponent(source);
@@ -327,6 +337,10 @@
       output.port.onmessage = (e) => {
         if (e.data.stats) {
           Object.assign(stats, e.data.stats);
+          if (stats.underruns > underrunsSeen) {
+            underrunsSeen = stats.underruns;
+            growLead();
+          }
           queueLog.push({ at: e.data.stats.at, waiting: e.data.stats.waiting });
           if (queueLog.length > 100) queueLog.shift();
         }
@@ -449,6 +463,9 @@
             if (late > 4) stats.late++;
             stats.lateMs += Math.max(late, 0);
             stats.worstLateMs = Math.max(stats.worstLateMs, late);
+            // The sound is rendered again with three quarters of the lead queued: a sleep this
+            // late would have left the output within 5 ms of running dry.
+            if (late > lead * 750 - 5) growLead();
           }
           resumed = performance.now();
           resolve();
@@ -539,7 +556,7 @@
     row(row) { return Array.from(screen.cells.subarray((row - 1) * 160, row * 160)).filter((_, i) => i % 2 === 0); },
     state() { return { ended: state.ended, lastLine: state.lastLine, runs: state.runs,
                        audio: audio ? audio.state : 'none', sampleRate: audio ? audio.sampleRate : 0,
-                       ready: !!Module.calledRun, inPlay, lead,
+                       ready: !!Module.calledRun, inPlay, lead, firstLead,
                        baseLatency: audio ? audio.baseLatency || 0 : 0 }; },
     stats() { return Object.assign({}, stats); },
     // The output's recent reports of what it holds queued, each with its own clock's time.

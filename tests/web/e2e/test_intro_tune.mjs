@@ -37,7 +37,8 @@ for (let i = 0; i < Math.min(notes.length, want.length); ++i) {
 if (bad.length) fail(`the worklet did not receive the intro tune twice (${rate} Hz):\n${bad.join('\n')}\n` +
                      notes.slice(0, 40).map((n) => `${n.start.toFixed(4)} ${n.length.toFixed(4)} ${n.hz.toFixed(2)}`).join('\n'));
 const stats = await page.evaluate(() => window.dotvore.stats());
-console.log(`${notes.length} notes at ${rate} Hz; underruns ${stats.underruns}, dropped ${stats.dropped} frames`);
+const lead = (await page.evaluate(() => window.dotvore.state())).lead;
+console.log(`${notes.length} notes at ${rate} Hz; lead ${Math.round(lead * 1000)} ms, underruns ${stats.underruns}, dropped ${stats.dropped} frames`);
 if (errors.length) fail('errors on the page: ' + errors.join('; '));
 console.log('PASS');
 process.exit(0);

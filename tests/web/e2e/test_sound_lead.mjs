@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The sound stays with the picture: the page renders it at most 60 ms ahead where the browser's
-// output is that quick, the output holds no more than that lead (and its small allowance for a
+// The sound stays with the picture: the page renders it 40 ms ahead where the browser's output
+// is that quick (more once it fell behind), the output holds no more than that lead (and its small allowance for a
 // post's jitter) while the game plays, and after the page's thread stalls for 700 ms (a busy
 // loop in play) it is back within the lead within one second of the output's own clock, what
 // came too late dropped. Judged by the output's own reports, never by the test's timing: what
@@ -20,8 +20,8 @@ await waitForScreen(page, (s) => shows(s, 25, 1, 'dots'), 'the playfield', 20000
 await page.keyboard.press('ArrowLeft');
 
 const st = await page.evaluate(() => window.dotvore.state());
-if (st.baseLatency <= 0.01 && st.lead > 0.06)
-  fail(`the sound is rendered ${st.lead * 1000} ms ahead with an output of ${st.baseLatency * 1000} ms`);
+if (st.baseLatency <= 0.01 && st.firstLead > 0.04)
+  fail(`the sound is rendered ${st.firstLead * 1000} ms ahead with an output of ${st.baseLatency * 1000} ms`);
 const reports = () => page.evaluate(() => window.dotvore.queue());
 const stats = () => page.evaluate(() => window.dotvore.stats());
 const bound = (s) => s.lead + s.slack;
@@ -47,8 +47,9 @@ if (steady.length < 5) fail(`only ${steady.length} reports of the output's queue
 const steadyLate = lateSpans(steady, s.at - 0.75, s.at, bound(s));
 if (steadyLate.length) fail(`in steady play the output held all the time more than ${bound(s)} frames: ${shown(steadyLate)}`);
 
-// The stall: the page's thread busy for 700 ms; the output's clock goes on meanwhile.
-const droppedBefore = s.dropped;
+// The stall: the page's thread busy for 700 ms; the output's clock goes on meanwhile, runs dry,
+// and the page renders further ahead from then on.
+const droppedBefore = s.dropped, leadBefore = s.lead, underrunsBefore = s.underruns;
 const stallEnd = await page.evaluate(() => {
   const t = performance.now();
   while (performance.now() - t < 700) { /* the page's thread held */ }
@@ -66,6 +67,8 @@ if (late.length)
 if (!after.some((r) => r.at <= stallEnd + 1.0 && r.waiting <= bound(s)))
   fail('the output was not back within the lead within a second of the stall: ' + after.map((r) => `${r.at.toFixed(2)}:${r.waiting}`).join(' '));
 if (s.dropped <= droppedBefore) fail('nothing was dropped after the stall: the late sound was played late');
+if (s.underruns > underrunsBefore && s.lead <= leadBefore)
+  fail(`the output ran dry in the stall, and the lead stayed ${s.lead} frames`);
 console.log(`lead ${s.lead} frames (${(s.lead / st.sampleRate * 1000).toFixed(1)} ms), dropped ${s.dropped - droppedBefore} after the stall`);
 if (errors.length) fail('errors on the page: ' + errors.join('; '));
 console.log('PASS');
