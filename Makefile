@@ -55,6 +55,9 @@ bench: deps
 	$(call configure,ON)
 	cmake --build $(BUILD) -j $(JOBS) --target dotvore_bench
 	$(BUILD)/bench/dotvore_bench
+	@echo "The real game's costs (CPU, wake-ups, writes, side by side with other programs) are measured"
+	@echo "by the figure scripts: bench/play-figures --peers (the terminal), bench/sound-figures"
+	@echo "(through a sound server; --mute), bench/window-figures, node bench/page-figures.mjs."
 
 clean:
 	rm -rf $(BUILD) $(WEB_BUILD)
