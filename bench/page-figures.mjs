@@ -83,6 +83,41 @@ async function cpuOver(root, ms, during) {
   }
   return out.join(', ');
 }
+// Each thread's time on a CPU (schedstat, nanoseconds) and its context switches, by process
+// type and thread name: what a page's figure is made of. A thread that ends meanwhile drops out.
+function threadsOf(root) {
+  const by = new Map();
+  for (const p of processes(root)) {
+    let tasks = [];
+    try { tasks = readdirSync(`/proc/${p.pid}/task`); } catch { continue; }
+    for (const t of tasks) {
+      try {
+        const ns = Number(readFileSync(`/proc/${p.pid}/task/${t}/schedstat`, 'utf8').split(' ')[0]);
+        const status = readFileSync(`/proc/${p.pid}/task/${t}/status`, 'utf8');
+        const switches = Number(/\nvoluntary_ctxt_switches:\s+(\d+)/.exec(status)[1]) +
+                         Number(/nonvoluntary_ctxt_switches:\s+(\d+)/.exec(status)[1]);
+        const name = `${p.kind.replace(/ \(.*\.mojom\.(\w+)\)/, ' ($1)')}: ${readFileSync(`/proc/${p.pid}/task/${t}/comm`, 'utf8').trim()}`;
+        const e = by.get(name) || { ns: 0, switches: 0 };
+        e.ns += ns;
+        e.switches += switches;
+        by.set(name, e);
+      } catch { /* ended meanwhile */ }
+    }
+  }
+  return by;
+}
+function threadFigures(before, after, seconds) {
+  let switches = 0;
+  const rows = [];
+  for (const [name, a] of after) {
+    const b = before.get(name) || { ns: 0, switches: 0 };
+    switches += a.switches - b.switches;
+    const share = (a.ns - b.ns) / 1e9 / seconds * 100;
+    if (share >= 0.1) rows.push([name, share]);
+  }
+  rows.sort((x, y) => y[1] - x[1]);
+  return `${rows.map(([n, v]) => `${n} ${v.toFixed(2)} %`).join(', ')}; ${(switches / seconds).toFixed(0)} context switches/s`;
+}
 // A browser's processes are its main process's descendants: each browser is told apart by the
 // main process it launched.
 function chromiumChildren() {
@@ -161,9 +196,13 @@ const wait = Math.min(seconds, 20);
 const atQuestion = await page.evaluate(() => window.dotvore.stats());
 // Each browser over the same time, and the game's browser by process type meanwhile.
 async function figures(label, ms, during) {
+  const threads = threadsOf(root);
+  const t0 = Date.now();
   const [kinds, each] = await Promise.all([cpuOver(root, ms), sideBySide(all, ms, during)]);
+  const threadsAfter = threadsOf(root);
   console.log(`${label}, ${ms / 1000} s, each browser (all its processes) side by side: ${each}`);
   console.log(`  the game's browser by process type: ${kinds}`);
+  console.log(`  the game's browser by thread (0.1 % and more): ${threadFigures(threads, threadsAfter, (Date.now() - t0) / 1000)}`);
 }
 await figures('waiting at the question', wait * 1000);
 const afterQuestion = await page.evaluate(() => window.dotvore.stats());
