@@ -33,7 +33,8 @@ async function checkLayout(what) {
 // A tap on the picture: the controls are there and the sound starts.
 let b = await box();
 await tapAt(page, b.x + b.w / 2, b.y + b.h / 2);
-await page.waitForFunction(() => window.dotvore.state().audio === 'running', null, { timeout: 5000 });
+// Firefox takes more than a second to open its sound output the first time.
+await page.waitForFunction(() => window.dotvore.state().audio === 'running', null, { timeout: 10000 });
 if (!(await page.isVisible('#pad'))) fail('no arrow pad on a touch screen');
 await checkLayout('portrait');
 
