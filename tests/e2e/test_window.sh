@@ -97,8 +97,8 @@ done
 [[ -n "$seen" ]] || fail "the cursor never showed at the prompt"
 
 ### The playfield, read back from the pixels, as the map has it.
-xdotool type --window "$WIN" 10000
-xdotool key --window "$WIN" Return
+type_keys 10000
+keys Return
 wait_row 25 '^dots 468' 90
 capture
 check_playfield
@@ -136,7 +136,7 @@ done
 capture
 read -r start_row start_col <<<"$(face)"
 [[ -n "${start_row:-}" ]] || fail "no face on the playfield"
-xdotool key --window "$WIN" Left
+keys Left
 moved=""
 for _ in $(seq 50); do
     capture
@@ -145,7 +145,7 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 [[ -n "$moved" ]] || fail "Left did not move the face from $start_row $start_col"
-xdotool key --window "$WIN" Right
+keys Right
 back=""
 for _ in $(seq 50); do
     capture
@@ -156,7 +156,7 @@ done
 [[ -n "$back" ]] || fail "Right did not move the face back from $start_row $moved"
 
 ### Ctrl-C ends the game: "*Break*", status 0.
-xdotool key --window "$WIN" ctrl+c
+keys ctrl+c
 window_exit 0 "*Break*"
 
 ### The close button ends it as Ctrl-C does.

@@ -25,8 +25,8 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 start_game --window --mute --wav "$WORK/game.wav"
 GAME=$(game_pid)
 game_window
-xdotool type --window "$WIN" 30000
-xdotool key --window "$WIN" Return
+type_keys 30000
+keys Return
 xdotool windowsize "$WIN" 720 400
 wait_row 25 '^dots 468' 90
 GAME=""  # not this test's child: the tmux pane's
