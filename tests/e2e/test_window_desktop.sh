@@ -8,7 +8,10 @@
 # hides while the mouse is still and comes back when it moves; the window's icon (_NET_WM_ICON)
 # holds the installed 32 x 32 icon pixel for pixel. bench/window-closes repeats the closes.
 # Arguments: the game, then (as every end-to-end test gets them) wav_notes, pane_cells,
-# window_cells, close_window; $7, where given, the folder of the installed icons.
+# window_cells, close_window, pane_cell; $7 names one case (closes-at-entry, closes-in-play,
+# screensaver, full-screen: the pointer and the icon too), which ctest runs as a test of its own,
+# side by side ("" or none: every case, one after another); $8, where given, the folder of the
+# installed icons.
 set -u
 source "$(dirname "$0")/need.sh"
 need_tools Xvfb openbox wmctrl xdotool xdpyinfo xprop xwd xwininfo perl
@@ -16,11 +19,15 @@ BIN=$(realpath "$1")
 CELLS=$(realpath "$4")
 SAVER=$(dirname "$CELLS")/screensaver
 POINTER=$(dirname "$CELLS")/pointer_shown
-ICONS=${7:-$(dirname "$BIN")/packaging/icons}
+ONLY=${7:-}
+ICONS=${8:-$(dirname "$BIN")/packaging/icons}
 PNG_PIXELS=$(realpath "$(dirname "$0")/../package/png_pixels.pl")
 export LC_ALL=C.UTF-8
 WORK=$(mktemp -d)
 source "$(dirname "$0")/window.sh"
+# wanted CASE: whether this run plays CASE.
+wanted() { [[ -z "$ONLY" || "$ONLY" == "$1" ]] && PLAYED=1; }
+PLAYED=""
 
 start_xvfb
 start_openbox
@@ -35,42 +42,49 @@ in_play() {
 }
 
 ### Closing as the desktop does, at the speed entry and in play: "*Break*", 0, nothing else.
-for where in entry entry entry play play; do
-    window_game --window --mute
-    game_window
-    [[ "$where" == play ]] && in_play
-    wmctrl -i -c "$WIN" || fail "wmctrl could not close the window"
-    window_exit 0 "*Break*"
-done
+# closes WHERE...: a game closed at each WHERE (entry: the speed entry; play: in play).
+closes() {
+    local where
+    for where in "$@"; do
+        window_game --window --mute
+        game_window
+        [[ "$where" == play ]] && in_play
+        wmctrl -i -c "$WIN" || fail "wmctrl could not close the window"
+        window_exit 0 "*Break*"
+    done
+}
+if wanted closes-at-entry; then closes entry entry entry; fi
+if wanted closes-in-play; then closes play play; fi
 
 ### The screensaver may start at the speed entry, and is held off while a game is in play.
-window_game --window --mute
-game_window
-"$SAVER" 2 || fail "cannot set the X server's screensaver"
-for _ in $(seq 100); do
-    [[ "$("$SAVER")" == on ]] && break
-    sleep 0.1
-done
-[[ "$("$SAVER")" == on ]] || fail "the screensaver never started at the speed entry"
-type_keys 10000
-keys Return
-xdotool windowsize "$WIN" 720 400
-# From the speed typed to the playfield, and twice the screensaver's time without input after.
-deadline=$((SECONDS + 90))
-until try_capture && [[ "$(glyph_row 25)" =~ ^dots\ 468 ]]; do
-    [[ "$("$SAVER")" == off ]] || fail "the screensaver started while a game was starting"
-    ((SECONDS < deadline)) || fail "the playfield never showed"
-    sleep 0.2
-done
-sleep 4
-[[ "$("$SAVER")" == off ]] || fail "the screensaver started while a game was in play"
-"$SAVER" 0  # off again: it would hide the pointer below
-keys ctrl+c
-window_exit 0 "*Break*"
+screensaver() {
+    window_game --window --mute
+    game_window
+    "$SAVER" 2 || fail "cannot set the X server's screensaver"
+    for _ in $(seq 100); do
+        [[ "$("$SAVER")" == on ]] && break
+        sleep 0.1
+    done
+    [[ "$("$SAVER")" == on ]] || fail "the screensaver never started at the speed entry"
+    type_keys 10000
+    keys Return
+    xdotool windowsize "$WIN" 720 400
+    # From the speed typed to the playfield, and twice the screensaver's time without input after.
+    deadline=$((SECONDS + 90))
+    until try_capture && [[ "$(glyph_row 25)" =~ ^dots\ 468 ]]; do
+        [[ "$("$SAVER")" == off ]] || fail "the screensaver started while a game was starting"
+        ((SECONDS < deadline)) || fail "the playfield never showed"
+        sleep 0.2
+    done
+    sleep 4
+    [[ "$("$SAVER")" == off ]] || fail "the screensaver started while a game was in play"
+    "$SAVER" 0  # off again: it would hide the pointer below
+    keys ctrl+c
+    window_exit 0 "*Break*"
+}
+if wanted screensaver; then screensaver; fi
 
 ### Full screen follows the window's real state, whoever changed it.
-window_game --window --mute
-game_window
 # full_screen yes|no: until the window manager shows the window so.
 full_screen() {
     local state
@@ -92,53 +106,60 @@ window_settled() {
         sleep 0.1
     done
 }
-full_screen no
-wmctrl -i -r "$WIN" -b add,fullscreen
-full_screen yes
-window_settled
-keys alt+Return
-full_screen no
-window_settled
-keys alt+Return
-full_screen yes
+# In one game: full screen, then the pointer in it, then the window's icon.
+full_screen_pointer_icon() {
+    window_game --window --mute
+    game_window
+    full_screen no
+    wmctrl -i -r "$WIN" -b add,fullscreen
+    full_screen yes
+    window_settled
+    keys alt+Return
+    full_screen no
+    window_settled
+    keys alt+Return
+    full_screen yes
 
-### In full screen the pointer hides while the mouse is still, and shows when it moves.
-xdotool mousemove --window "$WIN" 100 100
-[[ "$("$POINTER")" == shown ]] || fail "the pointer is not shown right after it moved"
-for _ in $(seq 100); do
-    [[ "$("$POINTER")" == hidden ]] && break
-    sleep 0.1
-done
-[[ "$("$POINTER")" == hidden ]] || fail "the pointer stayed in full screen with the mouse still"
-xdotool mousemove --window "$WIN" 200 200
-for _ in $(seq 50); do
-    [[ "$("$POINTER")" == shown ]] && break
-    sleep 0.1
-done
-[[ "$("$POINTER")" == shown ]] || fail "the pointer did not come back when the mouse moved"
-window_settled
-wmctrl -i -r "$WIN" -b remove,fullscreen
-full_screen no
-window_settled
-keys alt+Return
-full_screen yes
+    # In full screen the pointer hides while the mouse is still, and shows when it moves.
+    xdotool mousemove --window "$WIN" 100 100
+    [[ "$("$POINTER")" == shown ]] || fail "the pointer is not shown right after it moved"
+    for _ in $(seq 100); do
+        [[ "$("$POINTER")" == hidden ]] && break
+        sleep 0.1
+    done
+    [[ "$("$POINTER")" == hidden ]] || fail "the pointer stayed in full screen with the mouse still"
+    xdotool mousemove --window "$WIN" 200 200
+    for _ in $(seq 50); do
+        [[ "$("$POINTER")" == shown ]] && break
+        sleep 0.1
+    done
+    [[ "$("$POINTER")" == shown ]] || fail "the pointer did not come back when the mouse moved"
+    window_settled
+    wmctrl -i -r "$WIN" -b remove,fullscreen
+    full_screen no
+    window_settled
+    keys alt+Return
+    full_screen yes
 
-### The window's icon: the installed 32 x 32 icon, pixel for pixel (ARGB).
-icon=$(xprop -id "$WIN" -notype -f _NET_WM_ICON 32c ' $0+\n' _NET_WM_ICON)
-[[ "$icon" == "_NET_WM_ICON "[0-9]* ]] || fail "the window has no icon: $icon"
-sizes=$(tr -d ',' <<<"${icon#_NET_WM_ICON }" | awk '{ i = 1; while (i < NF) { w = $i; h = $(i + 1)
-    printf "%sx%s ", w, h; i += 2 + w * h } }')
-[[ " $sizes" == *" 16x16 "* && " $sizes" == *" 32x32 "* && " $sizes" == *" 64x64 "* ]] ||
-    fail "the window's icon has the sizes $sizes"
-tr -d ',' <<<"${icon#_NET_WM_ICON }" | awk '{ i = 1; while (i < NF) { w = $i; h = $(i + 1)
-    if (w == 32 && h == 32) for (y = 0; y < 32; y++) { line = ""
-        for (x = 0; x < 32; x++) line = line (x ? " " : "") $(i + 2 + y * 32 + x); print line }
-    i += 2 + w * h } }' >"$WORK/window_icon"
-perl "$PNG_PIXELS" --argb "$ICONS/32x32/apps/dotvore.png" | tail -n +2 >"$WORK/installed_icon" ||
-    fail "cannot read $ICONS/32x32/apps/dotvore.png"
-[[ -s "$WORK/window_icon" ]] || fail "no 32 x 32 image in the window's icon"
-diff "$WORK/installed_icon" "$WORK/window_icon" >"$WORK/icon_diff" ||
-    fail "the window's 32 x 32 icon differs from the installed one: $(head -5 "$WORK/icon_diff")"
-keys ctrl+c
-window_exit 0 "*Break*"
+    # The window's icon: the installed 32 x 32 icon, pixel for pixel (ARGB).
+    icon=$(xprop -id "$WIN" -notype -f _NET_WM_ICON 32c ' $0+\n' _NET_WM_ICON)
+    [[ "$icon" == "_NET_WM_ICON "[0-9]* ]] || fail "the window has no icon: $icon"
+    sizes=$(tr -d ',' <<<"${icon#_NET_WM_ICON }" | awk '{ i = 1; while (i < NF) { w = $i; h = $(i + 1)
+        printf "%sx%s ", w, h; i += 2 + w * h } }')
+    [[ " $sizes" == *" 16x16 "* && " $sizes" == *" 32x32 "* && " $sizes" == *" 64x64 "* ]] ||
+        fail "the window's icon has the sizes $sizes"
+    tr -d ',' <<<"${icon#_NET_WM_ICON }" | awk '{ i = 1; while (i < NF) { w = $i; h = $(i + 1)
+        if (w == 32 && h == 32) for (y = 0; y < 32; y++) { line = ""
+            for (x = 0; x < 32; x++) line = line (x ? " " : "") $(i + 2 + y * 32 + x); print line }
+        i += 2 + w * h } }' >"$WORK/window_icon"
+    perl "$PNG_PIXELS" --argb "$ICONS/32x32/apps/dotvore.png" | tail -n +2 >"$WORK/installed_icon" ||
+        fail "cannot read $ICONS/32x32/apps/dotvore.png"
+    [[ -s "$WORK/window_icon" ]] || fail "no 32 x 32 image in the window's icon"
+    diff "$WORK/installed_icon" "$WORK/window_icon" >"$WORK/icon_diff" ||
+        fail "the window's 32 x 32 icon differs from the installed one: $(head -5 "$WORK/icon_diff")"
+    keys ctrl+c
+    window_exit 0 "*Break*"
+}
+if wanted full-screen; then full_screen_pointer_icon; fi
+[[ -n "$PLAYED" ]] || fail "no case named \"$ONLY\""
 echo PASS
