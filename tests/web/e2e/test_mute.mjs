@@ -8,8 +8,9 @@ const { page, errors } = await openPage(process.argv[2]);
 await waitForScreen(page, (s) => shows(s, 1, 1, 'How fast (0-30000)? '), 'the question');
 await page.keyboard.type('30000');
 await page.keyboard.press('Enter');
-// The first key started the sound; the tune is playing when the box is ticked.
-await page.waitForFunction(() => window.dotvore.state().audio === 'running', null, { timeout: 5000 });
+// The first key started the sound (Firefox may take seconds to open its output on a loaded
+// machine); the tune is playing when the box is ticked.
+await page.waitForFunction(() => window.dotvore.state().audio === 'running', null, { timeout: 10000 });
 
 // Records what the output sends out for `ms` and gives its loudest sample.
 async function loudest(ms) {

@@ -18,7 +18,10 @@ process.on('exit', () => server.close());
 const { page, errors } = await openPage(address);
 await waitForScreen(page, (s) => shows(s, 1, 1, 'How fast (0-30000)? '), 'the question');
 await page.keyboard.type('5');
-await page.waitForFunction(() => window.dotvore.state().audio === 'running', null, { timeout: 5000 });
+// Firefox may take seconds to open its output on a loaded machine; once it ran, the silent
+// question may suspend it again before a look sees it running.
+await page.waitForFunction(() => window.dotvore.state().audio === 'running' || window.dotvore.stats().at > 0,
+                           null, { timeout: 10000 });
 // The sound output plays the intro's tune (silence is not sent: the output sleeps while nothing
 // sounds).
 await page.keyboard.press('Enter');
