@@ -98,6 +98,16 @@ struct SoundRig {
     }
 };
 
+// The real sound service and the output on one virtual clock, started late in a fast tick: the
+// producer's waits move the clock, and its looks bring the sink up to date.
+struct OneClock {
+    OneClock() { clock.advance(1234567us); }
+    SimTimebase clock;
+    console::Screen screen;
+    console::Keyboard keyboard{screen, clock};
+    console::Sound sound{keyboard, clock};
+};
+
 constexpr double ticks_per_second = static_cast<double>(timer_hz) / 2048;
 
 TEST(AudioOutput, MuteRecordsWhatThePacedSinkPlays) {
@@ -150,11 +160,9 @@ TEST(AudioOutput, MuteRecordsWhatThePacedSinkPlays) {
 TEST(AudioOutput, ARecordingHoldsTheSameSamplesHoweverSeldomItIsRendered) {
     TempDir dir;
     const auto record = [&](const char* name, bool block_by_block) {
-        console::SimTimebase clock;
-        console::Screen screen;
-        console::Keyboard keyboard(screen, clock);
-        console::Sound sound(keyboard, clock);
-        clock.advance(1234567us);
+        OneClock rig;
+        SimTimebase& clock = rig.clock;
+        console::Sound& sound = rig.sound;
         AudioOptions options = on_virtual_time();
         options.mute = true;
         options.wav_path = dir.file(name);
@@ -508,11 +516,9 @@ TEST(AudioOutputDevice, AMutedToneLastsItsTicksOnTheClock) {
 // place free when it wakes, once per entry, on the same grid of fast ticks as the sink's voice,
 // however late in a tick the output started.
 TEST(AudioOutputDevice, AFullQueueWakesItsProducerOncePerPlace) {
-    console::SimTimebase clock;
-    console::Screen screen;
-    console::Keyboard keyboard(screen, clock);
-    console::Sound sound(keyboard, clock);
-    clock.advance(1234567us);
+    OneClock rig;
+    SimTimebase& clock = rig.clock;
+    console::Sound& sound = rig.sound;
     AudioOptions options = on_virtual_time();
     options.mute = true;
     AudioOutput out(clock, {std::make_shared<console::audio::SilentDriver>()}, sound, options);
