@@ -4,10 +4,7 @@
 # $7 names one case (restart, farewell), each a whole game first; ctest runs each case as a test
 # of its own, side by side. Without it both run, one after another.
 source "$(dirname "$0")/lib.sh" "$1"
-ONLY=${7:-}
-# wanted CASE: whether this run plays CASE.
-wanted() { [[ -z "$ONLY" || "$ONLY" == "$1" ]] && PLAYED=1; }
-PLAYED=""
+source "$(dirname "$0")/cases.sh" "${7:-}"
 
 # lost_game: a fresh game at the fastest speed, its intro, and a standing player's loss, up to
 # the question (blinking, so only its showing is waited for).
@@ -42,5 +39,5 @@ if wanted farewell; then
     wait_for "...Hope you had a good time" 20
     expect_exit 0
 fi
-[[ -n "$PLAYED" ]] || fail "no case named \"$ONLY\""
+cases_played
 echo PASS

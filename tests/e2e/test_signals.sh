@@ -4,10 +4,7 @@
 # $7 names one case (TERM, HUP, QUIT, INT, INT-at-question); ctest runs each case as a test of its
 # own, side by side. Without it every case runs, one after another.
 source "$(dirname "$0")/lib.sh" "$1"
-ONLY=${7:-}
-# wanted CASE: whether this run plays CASE.
-wanted() { [[ -z "$ONLY" || "$ONLY" == "$1" ]] && PLAYED=1; }
-PLAYED=""
+source "$(dirname "$0")/cases.sh" "${7:-}"
 
 fresh() {
     tm kill-server 2>/dev/null
@@ -38,5 +35,5 @@ if wanted INT-at-question; then
     expect_exit 0
     wait_for "*Break*"
 fi
-[[ -n "$PLAYED" ]] || fail "no case named \"$ONLY\""
+cases_played
 echo PASS

@@ -7,10 +7,7 @@
 # ctest runs each case as a test of its own, side by side. Without it every case runs, one after
 # another.
 source "$(dirname "$0")/lib.sh" "$1"
-ONLY=${7:-}
-# wanted CASE: whether this run plays CASE.
-wanted() { [[ -z "$ONLY" || "$ONLY" == "$1" ]] && PLAYED=1; }
-PLAYED=""
+source "$(dirname "$0")/cases.sh" "${7:-}"
 export LC_ALL=C.UTF-8
 
 fresh() {
@@ -165,5 +162,5 @@ unknown_term() {
     screen | awk 'length($0) > 80 { bad = 1 } END { exit bad }' || fail "the refusal runs past 80 columns"
 }
 if wanted unknown-term; then unknown_term; fi
-[[ -n "$PLAYED" ]] || fail "no case named \"$ONLY\""
+cases_played
 echo PASS

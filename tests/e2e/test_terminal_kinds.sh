@@ -7,10 +7,7 @@
 # test of its own, side by side. Without it every case runs, one after another.
 source "$(dirname "$0")/lib.sh" "$1"
 CELL=$6
-ONLY=${7:-}
-# wanted CASE: whether this run plays CASE.
-wanted() { [[ -z "$ONLY" || "$ONLY" == "$1" ]] && PLAYED=1; }
-PLAYED=""
+source "$(dirname "$0")/cases.sh" "${7:-}"
 export LC_ALL=C.UTF-8
 
 fresh() {
@@ -125,5 +122,5 @@ if wanted refused; then
     refused "-u TERM" "dotvore: TERM is not set"
     refused TERM=no-such-terminal "dotvore: unknown terminal type (TERM=no-such-terminal)"
 fi
-[[ -n "$PLAYED" ]] || fail "no case named \"$ONLY\""
+cases_played
 echo PASS

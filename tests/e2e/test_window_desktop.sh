@@ -19,15 +19,12 @@ BIN=$(realpath "$1")
 CELLS=$(realpath "$4")
 SAVER=$(dirname "$CELLS")/screensaver
 POINTER=$(dirname "$CELLS")/pointer_shown
-ONLY=${7:-}
 ICONS=${8:-$(dirname "$BIN")/packaging/icons}
 PNG_PIXELS=$(realpath "$(dirname "$0")/../package/png_pixels.pl")
 export LC_ALL=C.UTF-8
 WORK=$(mktemp -d)
 source "$(dirname "$0")/window.sh"
-# wanted CASE: whether this run plays CASE.
-wanted() { [[ -z "$ONLY" || "$ONLY" == "$1" ]] && PLAYED=1; }
-PLAYED=""
+source "$(dirname "$0")/cases.sh" "${7:-}"
 
 start_xvfb
 start_openbox
@@ -161,5 +158,5 @@ full_screen_pointer_icon() {
     window_exit 0 "*Break*"
 }
 if wanted full-screen; then full_screen_pointer_icon; fi
-[[ -n "$PLAYED" ]] || fail "no case named \"$ONLY\""
+cases_played
 echo PASS
