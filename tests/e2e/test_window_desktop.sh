@@ -58,7 +58,9 @@ screensaver() {
     window_game --window --mute
     game_window
     "$SAVER" 2 || fail "cannot set the X server's screensaver"
-    for _ in $(seq 100); do
+    # Up to 30 s for a 2 s timeout: on two loaded cores under a sanitizer the server's saver has
+    # once been seen not to start within 10 s (in 1 of 24 runs), with the game at the entry.
+    for _ in $(seq 300); do
         [[ "$("$SAVER")" == on ]] && break
         sleep 0.1
     done
