@@ -63,11 +63,19 @@ Frame FrameBuilder::build(const ScreenSnapshot& snapshot, bool blink_shown, int 
 
     const bool whole = !valid_ || notice_shown_;
     frame.clear = whole;
+    const bool blink_turned = blink_shown != last_blink_shown_;
     for (int row = 1; row <= ScreenSnapshot::rows; ++row) {
         for (int col = 1; col <= ScreenSnapshot::cols; ++col) {
             const std::size_t i =
                 static_cast<std::size_t>((row - 1) * ScreenSnapshot::cols + col - 1);
-            const ShownCell now = shown_cell(snapshot.cells[i], blink_shown);
+            const ScreenCell source = snapshot.cells[i];
+            // Most cells are as they were: those are passed over without a look-up.
+            if (!whole && source == last_source_[i] &&
+                (!blink_turned || (source.attribute & 0x80) == 0)) {
+                continue;
+            }
+            last_source_[i] = source;
+            const ShownCell now = shown_cell(source, blink_shown);
             // After a clear the terminal shows blanks in its own colours, so every cell is sent.
             if (whole || now != last_[i]) {
                 frame.changes.push_back({row, col, now});
@@ -75,6 +83,7 @@ Frame FrameBuilder::build(const ScreenSnapshot& snapshot, bool blink_shown, int 
             }
         }
     }
+    last_blink_shown_ = blink_shown;
 
     frame.cursor_visible = snapshot.cursor_visible;
     frame.cursor_row = std::clamp(snapshot.cursor_row, 1, ScreenSnapshot::rows);

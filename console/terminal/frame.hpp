@@ -63,6 +63,11 @@ class FrameBuilder {
 
   private:
     std::array<ShownCell, ScreenSnapshot::rows * ScreenSnapshot::cols> last_{};
+    // The Screen's cells and the blink phase last_ was made from: a cell whose code and
+    // attribute are as they were (and that does not blink, or blinks in the same phase) shows
+    // as it did, without being looked up again.
+    std::array<ScreenCell, ScreenSnapshot::rows * ScreenSnapshot::cols> last_source_{};
+    bool last_blink_shown_ = true;
     bool valid_ = false;
     bool notice_shown_ = false;
     int notice_rows_ = 0;  // the size the notice shown names

@@ -47,6 +47,9 @@ void name_this_thread(const char* name) {
     pthread_setname_np(pthread_self(), name);
 }
 
+// Never runs: every thread blocks SIGTSTP and the signal thread takes it with sigwait.
+void stop_signal_placeholder(int /*signal*/) {}
+
 }  // namespace
 
 std::string terminal_type_problem(const char* term, TerminalType type) {
@@ -125,8 +128,14 @@ Terminal::Terminal(const FrontEndParts& parts)
                                  std::strerror(errno));
     }
 
+    // With SIGTSTP taken by the signal thread (blocked everywhere else), ncurses is shown that
+    // a handler is in place, so it neither installs its own nor swaps it out around every
+    // frame it sends (two system calls a frame).
+    if (parts.signals != nullptr) claim_stop_signal();
+
     curses_ = newterm(nullptr, stdout, stdin);
     if (curses_ == nullptr) {
+        if (stop_signal_claimed_) sigaction(SIGTSTP, &stop_signal_before_, nullptr);
         close(stop_pipe_[0]);
         close(stop_pipe_[1]);
         const char* term = std::getenv("TERM");
@@ -184,6 +193,7 @@ Terminal::~Terminal() {
     if (display_thread_.joinable()) display_thread_.join();
     give_back();
     if (curses_ != nullptr) delscreen(curses_);
+    if (stop_signal_claimed_) sigaction(SIGTSTP, &stop_signal_before_, nullptr);
     close(stop_pipe_[0]);
     close(stop_pipe_[1]);
 }
@@ -205,6 +215,18 @@ void Terminal::give_back() {
     curs_set(1);
     endwin();
     restore_tty_locked();
+}
+
+void Terminal::claim_stop_signal() {
+    struct sigaction placeholder {};
+    placeholder.sa_handler = stop_signal_placeholder;
+    sigemptyset(&placeholder.sa_mask);
+    placeholder.sa_flags = SA_RESTART;
+    if (sigaction(SIGTSTP, nullptr, &stop_signal_before_) != 0 ||
+        stop_signal_before_.sa_handler != SIG_DFL) {
+        return;
+    }
+    stop_signal_claimed_ = sigaction(SIGTSTP, &placeholder, nullptr) == 0;
 }
 
 void Terminal::restore_tty_locked() {

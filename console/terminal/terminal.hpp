@@ -5,6 +5,7 @@
 // the program's signal thread. The terminal is given back exactly as it was found on every way
 // out.
 
+#include <signal.h>
 #include <termios.h>
 
 #include <atomic>
@@ -66,6 +67,8 @@ class Terminal : public FrontEnd {
     // Sets a flag the display thread reads and wakes it.
     void wake_display(std::atomic<bool>& flag);
     void restore_tty_locked();  // caller holds curses_mutex_
+    // Puts a placeholder handler on SIGTSTP where it has none (see the constructor).
+    void claim_stop_signal();
     // Holds the game at its next check point, or lets it go on; caller holds curses_mutex_.
     void hold_game_locked(bool hold);
 
@@ -74,6 +77,8 @@ class Terminal : public FrontEnd {
 
     termios saved_tty_{};
     bool have_saved_tty_ = false;
+    struct sigaction stop_signal_before_ {};
+    bool stop_signal_claimed_ = false;
 
     // Guards every ncurses call and the state below it.
     std::mutex curses_mutex_;

@@ -48,6 +48,56 @@ TEST(FrameBuilder, FirstFrameIsWholeThenOnlyChangedCells) {
     EXPECT_TRUE(b.build(s, true, 25, 80).empty());
 }
 
+// Each row: a cell as the last frame left it, what the Screen holds there next and the blink
+// phase of each frame, and what the next frame must send for it (nothing, when it looks alike).
+TEST(FrameBuilder, ACellIsSentWheneverHowItLooksChanged) {
+    struct Case {
+        const char* what;
+        ScreenCell before;
+        bool blink_before;
+        ScreenCell after;
+        bool blink_after;
+        bool sent;
+        ShownCell shown;
+    };
+    const Case cases[] = {
+        {"only the colour changes", {249, 7}, true, {249, 14}, true, true, {U'\u2219', 14, 0}},
+        {"only the background changes", {'A', 7}, true, {'A', 0x17}, true, true, {U'A', 7, 1}},
+        {"starts blinking in the hidden phase",
+         {249, 10},
+         false,
+         {249, 138},
+         false,
+         true,
+         {U' ', 10, 0}},
+        {"stops blinking in the hidden phase",
+         {249, 138},
+         false,
+         {249, 10},
+         false,
+         true,
+         {U'\u2219', 10, 0}},
+        {"blinking, the phase turns", {4, 138}, true, {4, 138}, false, true, {U' ', 10, 0}},
+        {"not blinking, the phase turns", {4, 10}, true, {4, 10}, false, false, {}},
+        {"hidden, another picture hidden", {249, 138}, false, {4, 138}, false, false, {}},
+        {"as it was", {249, 10}, false, {249, 10}, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        FrameBuilder b;
+        ScreenSnapshot s = blank_snapshot();
+        put(s, 12, 40, c.before.glyph, c.before.attribute);
+        b.build(s, c.blink_before, 25, 80);
+        put(s, 12, 40, c.after.glyph, c.after.attribute);
+        const Frame f = b.build(s, c.blink_after, 25, 80);
+        if (!c.sent) {
+            EXPECT_TRUE(f.changes.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(f.changes.size(), 1u) << c.what;
+        EXPECT_EQ(f.changes[0], (CellChange{12, 40, c.shown})) << c.what;
+    }
+}
+
 TEST(FrameBuilder, ColoursFromTheAttribute) {
     EXPECT_EQ(shown_cell({249, 138}, true), (ShownCell{U'\u2219', 10, 0}));
     EXPECT_EQ(shown_cell({'A', 15}, true), (ShownCell{U'A', 15, 0}));
