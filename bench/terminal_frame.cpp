@@ -77,6 +77,7 @@ class FileTerminal {
         set_term(scr_);
         resizeterm(25, 80);
         renderer.init_colours();
+        renderer.set_output(fileno(out_));
     }
     ~FileTerminal() {
         if (scr_ != nullptr) {

@@ -4,6 +4,16 @@
 // (16 colours, 8 with bold for the bright ones, or monochrome), each changed cell as one wide
 // character, the cursor shown only when the frame asks. Needs a current ncurses screen; the
 // caller serialises all ncurses use.
+//
+// A frame of changed cells with the cursor hidden (nearly every frame of play) is sent without
+// ncurses' screen comparison: its bytes are put together here from the terminal's own strings
+// (cursor address and colours, each made once) and written at once. ncurses' window still takes
+// every cell, and the next frame ncurses sends after such frames repaints the whole screen, as
+// it no longer knows what the terminal shows.
+
+#include <array>
+#include <string>
+#include <vector>
 
 #include "console/terminal/colour_mode.hpp"
 #include "console/terminal/frame.hpp"
@@ -17,11 +27,32 @@ class CursesRenderer {
     const ColourPlan& colour_plan() const { return plan_; }
     // Draws the frame into ncurses' buffer and sends it (one doupdate).
     void paint(const Frame& frame);
+    // Where the frames sent directly go: the file descriptor ncurses writes to (standard output
+    // unless set).
+    void set_output(int fd) { out_fd_ = fd; }
+    // Before the terminal is left (endwin): where frames were sent directly, ncurses sends the
+    // whole picture once more, so that it knows where the cursor is as it leaves.
+    void settle();
     // The terminal's cursor state is unknown (after endwin): send it again with the next frame.
     void forget_cursor() { cursor_known_ = false; }
 
   private:
+    // Whether `frame` can be sent by send_directly(), and sends it.
+    bool direct(const Frame& frame) const;
+    void send_directly(const Frame& frame);
+    const std::string& address(int row, int col);
+    const std::string& colours(const ShownCell& cell);
+
     ColourPlan plan_;
+    // Set up by init_colours: the terminal has what sending directly needs.
+    bool can_send_directly_ = false;
+    // Frames were sent directly since ncurses last drew: its picture of the terminal is stale.
+    bool curses_stale_ = false;
+    std::string reset_;  // back to the terminal's own attributes and colours
+    std::vector<std::string> addresses_;
+    std::array<std::string, 16 * 8 * 2> colours_{};
+    std::string out_;
+    int out_fd_ = 1;
     bool cursor_known_ = false;
     bool cursor_shown_ = false;
     bool cannot_hide_ = false;  // the terminal has no way to hide the cursor

@@ -208,6 +208,7 @@ void Terminal::give_back() {
     if (!taken_) return;
     taken_ = false;
     hold_game_locked(false);
+    renderer_.settle();
     if (clear_on_leaving_) {
         clear();
         refresh();
@@ -375,6 +376,7 @@ void Terminal::suspend() {
     std::lock_guard lock(curses_mutex_);
     const bool was_taken = taken_;
     if (was_taken) {
+        renderer_.settle();
         def_prog_mode();
         curs_set(1);
         endwin();
