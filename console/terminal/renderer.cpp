@@ -80,9 +80,9 @@ const std::string& CursesRenderer::colours(const ShownCell& cell) {
         short f = 0;
         short b = 0;
         pair_content(static_cast<short>(colour_pair(plan_, cell.fg, cell.bg)), &f, &b);
-        // From the terminal's own attributes: bold, where it stands for bright, is then the
-        // only one on.
-        c = reset_;
+        // Where bold stands for bright, from the terminal's own attributes, so that bold is
+        // the only one on; otherwise the two colours are all a cell has.
+        if (plan_.bright_as_bold) c = reset_;
         if ((attrs_of(plan_, cell) & A_BOLD) != 0) c += capability("bold");
         c += tiparm(capability("setaf"), f);
         c += tiparm(capability("setab"), b);
