@@ -113,6 +113,25 @@ type_speed() {
     wait_for "dots" 30
 }
 
+# recorded_notes NOTES WAV: the notes of the game's --wav recording WAV so far, as NOTES
+# (wav_notes) lists them, while the game still writes it (its header's sizes come only at the
+# end, so the samples after the 44-byte header are read as they stand).
+recorded_notes() {
+    local rate
+    rate=$(od -An -tu4 -j24 -N4 "$2" 2>/dev/null | tr -d ' ')
+    [[ -n "$rate" ]] || return 0
+    tail -c +45 "$2" >"$WORK/so_far.raw"
+    "$1" --raw "$rate" "$WORK/so_far.raw"
+}
+
+# bump_tones NOTES WAV: how many bump tones (4000 Hz) the recording WAV holds so far.
+bump_tones() { recorded_notes "$1" "$2" | awk '$3 > 3900 && $3 < 4100 { n++ } END { print n + 0 }'; }
+
+# wait_bump_tones NOTES WAV COUNT: until the recording holds COUNT bump tones; a standing
+# player's passes sound one each, once the intro's tune is over.
+has_bump_tones() { (($(bump_tones "$1" "$2") >= $3)); }
+wait_bump_tones() { wait_until 30 "fewer than $3 bump tones recorded within 30 s" has_bump_tones "$@"; }
+
 # expect_no_step_while NOTES HELD_MS LEAST WHAT: a player standing at a slow speed sounds the bump
 # tone (4000 Hz) at every pass. The notes of the game's recording (as wav_notes lists them) must
 # hold at least LEAST bump tones, and a stretch without one about as long as the HELD_MS

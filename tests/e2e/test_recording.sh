@@ -8,7 +8,9 @@ NOTES=$(realpath "$2")
 
 start_game --mute --wav "$WORK/intro.wav"
 type_speed 30000
-sleep 1  # the intro's tune ends with its run; let the last rest reach the file
+# The intro's tune ends a little after its run: until its 32 notes and the last rest are in the file.
+tune_recorded() { (($(recorded_notes "$NOTES" "$WORK/intro.wav" | wc -l) >= 32)); }
+wait_until 10 "the intro's tune was not recorded whole" tune_recorded
 tm send-keys C-c
 expect_exit 0
 

@@ -13,7 +13,10 @@ chmod +x "$WORK/limited.sh"
 new_session "$WORK/limited.sh $BIN --mute --wav $WORK/big.wav"
 
 type_speed 30000
-sleep 1
+# The recording failed during the intro; the game goes on: the chasers move on the playfield.
+first=$(screen)
+moved_on() { [[ "$(screen)" != "$first" ]]; }
+wait_until 10 "the game stopped when the recording failed" moved_on
 screen | grep -q "╔" || fail "the game stopped when the recording failed"
 tm send-keys C-c
 expect_exit 1

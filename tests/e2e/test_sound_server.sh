@@ -23,16 +23,22 @@ trap stop_all EXIT
 
 export PULSE_DEBUG_LOG=1  # the server's log, with times, tells its own underruns and rewinds
 pulse_start "$WORK/pulse" || fail "no sound server"
-# --sound-check names the server's device and plays through it, without a terminal.
-check=$(pulse_run env -u SDL_AUDIODRIVER "$BIN" --sound-check </dev/null) ||
-    fail "--sound-check failed with the server up: $check"
-grep -q "^sound check: played through pulseaudio: " <<<"$check" || fail "--sound-check said: $check"
+# --sound-check names the server's device and plays through it, without a terminal: while the
+# game starts and waits at its question, and over before the recorder starts.
+pulse_run env -u SDL_AUDIODRIVER "$BIN" --sound-check </dev/null >"$WORK/check" &
+check_pid=$!
 new_session "env -u SDL_AUDIODRIVER $(pulse_env) $WORK/run.sh $BIN --wav $WORK/game.wav"
 pid=$(game_pid)
 wait_for "How fast (0-30000)?"
 has_stream() { (($(pulse_streams) >= 1)); }
-wait_until 10 "the game opened no stream on the server" has_stream
-sleep 1.5
+game_stream() { pulse_ctl list sink-inputs 2>/dev/null | grep -qF "application.process.id = \"$pid\""; }
+wait_until 10 "the game opened no stream on the server" game_stream
+stream_seen=${EPOCHREALTIME//[.,]/}
+wait "$check_pid" || fail "--sound-check failed with the server up: $(cat "$WORK/check")"
+grep -q "^sound check: played through pulseaudio: " "$WORK/check" || fail "--sound-check said: $(cat "$WORK/check")"
+# The recorder starts once the stream has been open 1.5 s, as long as a player reads the question.
+left=$((stream_seen + 1500000 - ${EPOCHREALTIME//[.,]/}))
+((left <= 0)) || sleep "$(printf '%d.%06d' $((left / 1000000)) $((left % 1000000)))"
 pulse_record "$WORK/monitor1.raw"
 has_recorder() { (($(pulse_ctl list short source-outputs 2>/dev/null | wc -l) >= 1)); }
 wait_until 10 "the recorder did not start" has_recorder
@@ -113,12 +119,11 @@ fi
 grep -q SDLAudio /proc/"$pid"/task/*/comm || fail "the game plays through no device"
 pulse_stop KILL
 before=$(screen)
-sleep 2
-kill -0 "$pid" 2>/dev/null || fail "the game ended with the server"
 no_device() { ! grep -q SDLAudio /proc/"$pid"/task/*/comm 2>/dev/null; }
 wait_until 10 "the game kept the device of the dead server" no_device
 moved_on() { [[ "$(screen)" != "$before" ]]; }
 wait_until 10 "the game stands still without its server" moved_on
+kill -0 "$pid" 2>/dev/null || fail "the game ended with the server"
 screen | grep -qF "dots" || fail "the playfield is gone"
 # Meanwhile --sound-check tells why there is no sound, and fails.
 pulse_run env -u SDL_AUDIODRIVER "$BIN" --sound-check </dev/null >"$WORK/check" &&
@@ -130,15 +135,18 @@ pulse_start "$WORK/pulse" || fail "the sound server did not start again"
 wait_until 20 "the game did not come back to the server" has_stream
 pulse_record "$WORK/monitor2.raw"
 wait_until 10 "the recorder did not start again" has_recorder
-sleep 3
+# Since its return the server plays the game's sound again: the bump tone of the standing player
+# (4000 Hz for 6 fast ticks, about 10.3 ms), pass after pass.
+bump_tones_played() {  # bump_tones_played MONITOR: at least three bump tones on it
+    "$NOTES" --raw 48000 "$1" > "$1.notes" || fail "wav_notes could not read the monitor"
+    awk 'BEGIN { exact = 1193180 / int(1193180 / 4000) }
+         $3 > exact * 0.998 && $3 < exact * 1.002 && $2 > 0.0098 && $2 < 0.0108 { n++ }
+         END { exit n >= 3 ? 0 : 1 }' "$1.notes"
+}
+wait_until 20 "no sound of the game's on the server after its return" bump_tones_played "$WORK/monitor2.raw"
 tm send-keys C-c
 expect_exit 0
 pulse_record_stop
-# Since its return the server plays the game's sound again: the bump tone of the standing player
-# (4000 Hz for 6 fast ticks, about 10.3 ms), pass after pass.
-"$NOTES" --raw 48000 "$WORK/monitor2.raw" > "$WORK/monitor2.notes" || fail "wav_notes could not read the monitor"
-awk 'BEGIN { exact = 1193180 / int(1193180 / 4000) }
-     $3 > exact * 0.998 && $3 < exact * 1.002 && $2 > 0.0098 && $2 < 0.0108 { n++ }
-     END { exit n >= 3 ? 0 : 1 }' "$WORK/monitor2.notes" ||
-    fail "no sound of the game's on the server after its return: $(head "$WORK/monitor2.notes")"
+bump_tones_played "$WORK/monitor2.raw" ||
+    fail "no sound of the game's on the server after its return: $(head "$WORK/monitor2.raw.notes")"
 echo PASS

@@ -1,7 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # A game behind the too-small notice does not move: the player stands at speed 30,000 (a pass
-# every 0.3 s, each sounding the bump tone), the terminal is shrunk for four seconds and grown
+# every 0.3 s, each sounding the bump tone), the terminal is shrunk for two seconds and grown
 # back. The game's recording holds no step while the notice showed; the board, the dots and the
 # lives are as they were; each chaser has moved only by the passes played before and after the
 # hold.
@@ -33,19 +33,28 @@ board() {
          substr(flash[$1], $2, 1) == "F" || chaser($3) || hide[$1 " " $2] { next }
          { print }' "$FLASH" "$2" "$1"
 }
-sleep 4  # the chasers leave the pen
+# left_pen: a chaser has left the pen (rows 11 to 16, columns 33 to 47: the pen, its walls and
+# the row above it, where the pen's own rules steer a chaser) and roams the maze.
+left_pen() {
+    screen >"$WORK/seen_before"
+    cells "$WORK/seen_before" | chasers /dev/stdin | awk '!($2 >= 11 && $2 <= 16 && $3 >= 16 && $3 <= 23) { out++ }
+        END { exit !out }'
+}
+wait_until 30 "no chaser left the pen" left_pen
+wait_bump_tones "$NOTES" "$WORK/game.wav" 3  # the intro's tune is over; the passes sound
 screen >"$WORK/seen_before"
 t_before=$(now)
 tm resize-window -x 70 -y 25
 wait_for "DOTVORE needs"
 t_held=$(now)
-sleep 4
+sleep 2
 t_released=$(now)
 tm resize-window -x 80 -y 25
 wait_for "dots"
 screen >"$WORK/seen_after"
 t_after=$(now)
-sleep 1
+# The passes sound again.
+wait_bump_tones "$NOTES" "$WORK/game.wav" $(($(bump_tones "$NOTES" "$WORK/game.wav") + 2))
 tm send-keys C-c
 expect_exit 0
 

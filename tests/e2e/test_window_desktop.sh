@@ -57,8 +57,8 @@ if wanted closes-in-play; then closes play play; fi
 screensaver() {
     window_game --window --mute
     game_window
-    "$SAVER" 2 || fail "cannot set the X server's screensaver"
-    # Up to 30 s for a 2 s timeout: on two loaded cores under a sanitizer the server's saver has
+    "$SAVER" 1 || fail "cannot set the X server's screensaver"
+    # Up to 30 s for a 1 s timeout: on two loaded cores under a sanitizer the server's saver has
     # once been seen not to start within 10 s (in 1 of 24 runs), with the game at the entry.
     for _ in $(seq 300); do
         [[ "$("$SAVER")" == on ]] && break
@@ -75,7 +75,7 @@ screensaver() {
         ((SECONDS < deadline)) || fail "the playfield never showed"
         sleep 0.2
     done
-    sleep 4
+    sleep 2
     [[ "$("$SAVER")" == off ]] || fail "the screensaver started while a game was in play"
     "$SAVER" 0  # off again: it would hide the pointer below
     keys ctrl+c

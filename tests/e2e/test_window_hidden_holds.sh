@@ -1,7 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # A window nobody can see holds the game: the player stands at speed 30,000 (a pass every 0.3 s,
-# each sounding the bump tone), the window is unmapped (as a desktop does on minimising) for four
+# each sounding the bump tone), the window is unmapped (as a desktop does on minimising) for two
 # seconds and mapped again. The game's recording holds no step while the window was away, and
 # the steps go on once it is back.
 source "$(dirname "$0")/lib.sh" "$1"
@@ -30,13 +30,15 @@ keys Return
 xdotool windowsize "$WIN" 720 400
 wait_row 25 '^dots 468' 90
 GAME=""  # not this test's child: the tmux pane's
-sleep 5  # the intro is over; the passes sound
+# The intro's tune is over and the passes sound: the steps go on before the window goes away.
+wait_bump_tones "$NOTES" "$WORK/game.wav" 4
 xdotool windowunmap "$WIN"
 t_hidden=$(now)
-sleep 4
+sleep 2
 t_shown=$(now)
 xdotool windowmap "$WIN"
-sleep 2
+# and after it is back.
+wait_bump_tones "$NOTES" "$WORK/game.wav" $(($(bump_tones "$NOTES" "$WORK/game.wav") + 4))
 kill -TERM "$(game_pid)"
 wait_file rc 15
 
