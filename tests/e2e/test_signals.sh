@@ -1,10 +1,11 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # SIGTERM, SIGHUP and SIGQUIT: tty restored, 128 + signal; SIGINT from outside acts as Ctrl-C.
-# $7 names one case (TERM, HUP, QUIT, INT, INT-at-question); ctest runs each case as a test of its
-# own, side by side. Without it every case runs, one after another.
+# $7 names one case (TERM, HUP, QUIT, INT, INT-at-question), or lists them ("a,b,c"), as ctest
+# does: then they run side by side. Without it every case runs, one after another.
 source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/cases.sh" "${7:-}"
+side_by_side "$@"
 
 fresh() {
     tm kill-server 2>/dev/null

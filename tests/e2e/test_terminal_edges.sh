@@ -3,11 +3,12 @@
 # The edges of the terminal a player meets: a pane too small from the start (the notice names both
 # sizes, Ctrl-C still ends at once), the endings on terminals without a second screen (one last
 # line, no game row left under the shell's prompt), a closed pane, an unknown TERM.
-# $7 names one case (too-small, held-break, one of the endings' table, closed-pane, unknown-term);
-# ctest runs each case as a test of its own, side by side. Without it every case runs, one after
-# another.
+# $7 names one case (too-small, held-break, one of the endings' table, closed-pane, unknown-term),
+# or lists them ("a,b,c"), as ctest does: then they run side by side. Without it every case runs,
+# one after another.
 source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/cases.sh" "${7:-}"
+side_by_side "$@"
 export LC_ALL=C.UTF-8
 
 fresh() {
