@@ -5,8 +5,8 @@
 # wanted CASE tells whether this run plays CASE; cases_played, at the end, fails a run whose CASE
 # named no case of the script (fail is the sourcing script's).
 # CASE may also list cases, "a,b,c": then side_by_side "$@" (called by the script right after)
-# runs the script once for each of them, with the same six arguments and the case as the
-# seventh, as many at once as this process may use processors, shows each run's output, and ends
+# runs the script once for each of them, with the same arguments but the case as the seventh,
+# as many at once as this process may use processors, shows each run's output, and ends
 # the script: 0 when every case passed, 77 when each was skipped, 1 (naming them) when any failed.
 ONLY=${1:-}
 PLAYED=""
@@ -24,7 +24,7 @@ side_by_side() {
         while (($(find "$WORK" -maxdepth 1 -name 'case-*.rc' | wc -l) + most <= i)); do sleep 0.1; done
         case=${cases[i]}
         (
-            bash "$0" "${@:1:6}" "$case" >"$WORK/case-$i.log" 2>&1
+            bash "$0" "${@:1:6}" "$case" "${@:8}" >"$WORK/case-$i.log" 2>&1
             echo $? >"$WORK/case-$i.rc"
         ) &
         pids+=($!)

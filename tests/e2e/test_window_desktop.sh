@@ -9,9 +9,9 @@
 # holds the installed 32 x 32 icon pixel for pixel. bench/window-closes repeats the closes.
 # Arguments: the game, then (as every end-to-end test gets them) wav_notes, pane_cells,
 # window_cells, close_window, pane_cell; $7 names one case (closes-at-entry, closes-in-play,
-# screensaver, full-screen: the pointer and the icon too), which ctest runs as a test of its own,
-# side by side ("" or none: every case, one after another); $8, where given, the folder of the
-# installed icons.
+# screensaver, full-screen: the pointer and the icon too), or lists them ("a,b,c"), as ctest does:
+# then they run side by side ("" or none: every case, one after another); $8, where given, the
+# folder of the installed icons.
 set -u
 source "$(dirname "$0")/need.sh"
 need_tools Xvfb openbox wmctrl xdotool xdpyinfo xprop xwd xwininfo perl
@@ -25,6 +25,7 @@ export LC_ALL=C.UTF-8
 WORK=$(mktemp -d)
 source "$(dirname "$0")/window.sh"
 source "$(dirname "$0")/cases.sh" "${7:-}"
+side_by_side "$@"
 
 start_xvfb
 start_openbox
@@ -58,10 +59,13 @@ screensaver() {
     window_game --window --mute
     game_window
     "$SAVER" 1 || fail "cannot set the X server's screensaver"
-    # Up to 30 s for a 1 s timeout: on two loaded cores under a sanitizer the server's saver has
-    # once been seen not to start within 10 s (in 1 of 24 runs), with the game at the entry.
-    for _ in $(seq 300); do
+    # Up to 30 s for a 1 s timeout, the timeout set again every 3 s: the server does not start
+    # its timer while the saver is held off (as SDL holds it from its start until the game's
+    # first frame allows it), nor when it is allowed again, but only when it is set or a key is
+    # pressed; set just before the game's first frame, it never started.
+    for i in $(seq 300); do
         [[ "$("$SAVER")" == on ]] && break
+        ((i % 30)) || "$SAVER" 1
         sleep 0.1
     done
     [[ "$("$SAVER")" == on ]] || fail "the screensaver never started at the speed entry"
