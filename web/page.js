@@ -363,19 +363,30 @@
   let starting = false;
   let outputWait = null;  // ends the game's wait for the starting output
   const startPatience = 5000;
+  // Set once the output has run: the browser allows it to run again without a new gesture.
+  let ran = false;
   function audioRunning() { return audio !== null && output !== null && audio.state === 'running'; }
+  // Whether the game's sound is sent to the output; while Mute is ticked the output is suspended
+  // and the sound is dropped, as before the browser allows sound: the game's pace is the same.
   function audioAllowed() {
+    if (mute.checked) return false;
     return audioRunning() || (output !== null && (quiet || waking) && audio.state === 'suspended');
+  }
+  // An output that started or woke while Mute was ticked is suspended again.
+  function suspendIfMuted() {
+    if (mute.checked && audio.state === 'running' && !quiet) audio.suspend();
   }
   function awake() {
     waking = false;
+    suspendIfMuted();
     showAudio();
   }
   function startAudio() {
     if (!audio || audio.state !== 'suspended' || quiet || waking || starting || document.hidden) return;
+    if (mute.checked) return;
     starting = true;
     const patience = setTimeout(started, startPatience);
-    audio.resume().then(() => { clearTimeout(patience); if (output) started(); });
+    audio.resume().then(() => { clearTimeout(patience); suspendIfMuted(); if (output) started(); });
   }
   // The start is over: the output runs (or the page gave up waiting for it).
   function started() {
@@ -384,28 +395,43 @@
     showAudio();
   }
   function showAudio() {
-    audioNote.textContent = audioAllowed() ? ''
+    audioNote.textContent = audioAllowed() || (mute.checked && ran) ? ''
       : touch.hidden ? 'Sound starts with the first key you type.' : 'Sound starts with the first tap.';
   }
-  // Quiet: suspended until sound comes again; only a context that once ran is resumed by it.
+  // Quiet: suspended until sound comes again; only a context that once ran is resumed by it
+  // (and not while Mute is ticked: then it stays suspended until the box is cleared).
   function setQuiet(on) {
     if (!audio || !output) return;
-    if (on && !quiet && audio.state === 'running') {
+    if (on && !quiet && (audio.state === 'running' || (mute.checked && ran))) {
       quiet = true;
       output.port.postMessage({ quiet: true });
-      audio.suspend();
+      if (audio.state === 'running') audio.suspend();
     } else if (!on && quiet) {
       quiet = false;
+      if (mute.checked) return;
       // The browser takes a moment to run the output again (some 40 ms in Firefox, more for
       // its first start): what the game plays meanwhile is kept, not dropped as late.
       waking = true;
       audio.resume().then(awake);
     }
   }
-  audio && audio.addEventListener('statechange', showAudio);
+  audio && audio.addEventListener('statechange', () => {
+    if (audio.state === 'running') ran = true;
+    showAudio();
+  });
   showAudio();
+  // Ticked, the output is suspended (it costs the browser nothing then) and the game does not
+  // wait for an output starting; cleared, it runs again, woken as from quiet, with its lead.
   mute.addEventListener('change', () => {
     if (output) output.port.postMessage({ muted: mute.checked });
+    if (audio && mute.checked) {
+      if (starting) started();
+      suspendIfMuted();
+    } else if (audio && ran && !quiet && !waking && !starting && audio.state === 'suspended') {
+      waking = true;
+      audio.resume().then(awake);
+    }
+    showAudio();
     canvas.focus();
   });
 
