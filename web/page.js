@@ -363,7 +363,8 @@
   let starting = false;
   let outputWait = null;  // ends the game's wait for the starting output
   const startPatience = 5000;
-  // Set once the output has run: the browser allows it to run again without a new gesture.
+  // Set once the output has run: the browser allows it to run again without a new gesture. A
+  // silent page may suspend it again a moment after its start, before anyone sees it running.
   let ran = false;
   function audioRunning() { return audio !== null && output !== null && audio.state === 'running'; }
   // Whether the game's sound is sent to the output; while Mute is ticked the output is suspended
@@ -386,7 +387,7 @@
     if (mute.checked) return;
     starting = true;
     const patience = setTimeout(started, startPatience);
-    audio.resume().then(() => { clearTimeout(patience); suspendIfMuted(); if (output) started(); });
+    audio.resume().then(() => { clearTimeout(patience); ran = true; suspendIfMuted(); if (output) started(); });
   }
   // The start is over: the output runs (or the page gave up waiting for it).
   function started() {
@@ -582,7 +583,7 @@
     row(row) { return Array.from(screen.cells.subarray((row - 1) * 160, row * 160)).filter((_, i) => i % 2 === 0); },
     state() { return { ended: state.ended, lastLine: state.lastLine, runs: state.runs,
                        audio: audio ? audio.state : 'none', sampleRate: audio ? audio.sampleRate : 0,
-                       ready: !!Module.calledRun, inPlay, lead, firstLead,
+                       ready: !!Module.calledRun, inPlay, lead, firstLead, ran,
                        baseLatency: audio ? audio.baseLatency || 0 : 0 }; },
     stats() { return Object.assign({}, stats); },
     // The output's recent reports of what it holds queued, each with its own clock's time.

@@ -278,6 +278,18 @@ export async function state(page) {
   return page.evaluate(() => window.dotvore.state());
 }
 
+// How long a test awaits the page's sound output after the first key or tap. Firefox opens its
+// output in 40 ms to two seconds here, and longer on a loaded machine: what a test asks is that
+// the output starts, not how soon.
+export const soundStart = 60000;
+// Waits until the page's sound output has run since the first key or tap. A silent page (the
+// question) suspends it again a moment later, before a look may see it running: what is awaited
+// is that it ran.
+export async function untilSoundRan(page, what = 'the first key') {
+  await page.waitForFunction(() => window.dotvore.state().ran, null, { timeout: soundStart })
+    .catch(() => fail(`the sound output never ran after ${what}`));
+}
+
 // ---- The playfield pictures (tests/fixtures/README.md). ----
 const pictureGlyphs = new Map([
   ['∙', 249], ['█', 219], ['▄', 220], ['▀', 223], ['║', 186], ['═', 205], ['─', 196],

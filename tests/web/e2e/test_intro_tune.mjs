@@ -3,7 +3,7 @@
 // receives the intro tune, played twice, each note at the pitch the speaker's timer makes of it
 // and lasting its fast ticks (eighths of 79, sixteenths of 39 at tempo 190) to within one period
 // of its wave. What the worklet plays is recorded inside the page.
-import { openPage, waitForScreen, shows, fail, notesOf } from './lib.mjs';
+import { openPage, waitForScreen, shows, fail, notesOf, soundStart } from './lib.mjs';
 
 const { page, errors } = await openPage(process.argv[2]);
 await waitForScreen(page, (s) => shows(s, 1, 1, 'How fast (0-30000)? '), 'the question');
@@ -12,8 +12,8 @@ if ((await page.evaluate(() => window.dotvore.state().audio)) !== 'suspended')
   fail('the sound runs before any key was typed');
 await page.keyboard.type('30000');
 await page.keyboard.press('Enter');
-// Firefox takes more than a second to open its sound output the first time.
-await page.waitForFunction(() => window.dotvore.state().audio === 'running', null, { timeout: 10000 });
+// The tune sounds, so the output runs once it has started.
+await page.waitForFunction(() => window.dotvore.state().audio === 'running', null, { timeout: soundStart });
 // Both plays of the tune end within about 4 s; then the intro's second pass ends in play.
 await waitForScreen(page, (s) => shows(s, 25, 1, 'dots'), 'the playfield', 20000);
 await page.waitForTimeout(500);

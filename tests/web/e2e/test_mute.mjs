@@ -3,15 +3,14 @@
 // suspended (its clock stands, no sound is sent to it) until the box is cleared, and then it runs
 // again and sends out the game's sound, back at its lead. What the output sends out is recorded
 // inside the page.
-import { openPage, waitForScreen, shows, fail } from './lib.mjs';
+import { openPage, waitForScreen, shows, fail, soundStart } from './lib.mjs';
 
 const { page, errors } = await openPage(process.argv[2]);
 await waitForScreen(page, (s) => shows(s, 1, 1, 'How fast (0-30000)? '), 'the question');
 await page.keyboard.type('30000');
 await page.keyboard.press('Enter');
-// The first key started the sound (Firefox may take seconds to open its output on a loaded
-// machine); the tune is playing when the box is ticked.
-await page.waitForFunction(() => window.dotvore.state().audio === 'running', null, { timeout: 10000 });
+// The first key started the sound; the tune is playing when the box is ticked.
+await page.waitForFunction(() => window.dotvore.state().audio === 'running', null, { timeout: soundStart });
 
 // Records what the output sends out for `ms` and gives its loudest sample.
 async function loudest(ms) {
@@ -24,7 +23,7 @@ async function loudest(ms) {
 
 await page.click('#mute');
 if (!(await page.isChecked('#mute'))) fail('the Mute box is not ticked');
-await page.waitForFunction(() => window.dotvore.state().audio === 'suspended', null, { timeout: 10000 })
+await page.waitForFunction(() => window.dotvore.state().audio === 'suspended', null, { timeout: soundStart })
   .catch(() => fail('the sound output was not suspended while Mute was ticked'));
 const before = await page.evaluate(() => ({ at: window.dotvore.audioTime(), posted: window.dotvore.stats().posted }));
 await page.waitForTimeout(1500);
@@ -37,7 +36,7 @@ if (after.posted !== before.posted)
 
 await page.click('#mute');
 if (await page.isChecked('#mute')) fail('the Mute box is still ticked');
-await page.waitForFunction(() => window.dotvore.state().audio === 'running', null, { timeout: 10000 })
+await page.waitForFunction(() => window.dotvore.state().audio === 'running', null, { timeout: soundStart })
   .catch(() => fail('the sound output did not run again after Mute was cleared'));
 const unmutedAt = await page.evaluate(() => window.dotvore.audioTime());
 // The rest of the intro, then the standing player's bump tone pass after pass.

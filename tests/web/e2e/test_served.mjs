@@ -3,7 +3,7 @@
 // disk, its sound output runs once a key is typed, and Ctrl-Break stops the program.
 import http from 'node:http';
 import { readFileSync } from 'node:fs';
-import { openPage, waitForScreen, shows, fail } from './lib.mjs';
+import { openPage, waitForScreen, shows, fail, untilSoundRan } from './lib.mjs';
 
 const body = readFileSync(process.argv[2]);
 const server = http.createServer((req, res) => {
@@ -18,10 +18,7 @@ process.on('exit', () => server.close());
 const { page, errors } = await openPage(address);
 await waitForScreen(page, (s) => shows(s, 1, 1, 'How fast (0-30000)? '), 'the question');
 await page.keyboard.type('5');
-// Firefox may take seconds to open its output on a loaded machine; once it ran, the silent
-// question may suspend it again before a look sees it running.
-await page.waitForFunction(() => window.dotvore.state().audio === 'running' || window.dotvore.stats().at > 0,
-                           null, { timeout: 10000 });
+await untilSoundRan(page);
 // The sound output plays the intro's tune (silence is not sent: the output sleeps while nothing
 // sounds).
 await page.keyboard.press('Enter');

@@ -7,15 +7,12 @@
 // the output holds swings with the page's posts and the output's own bursts, so each quarter of
 // a second of reports must come down within the lead at least once (sound late by more than
 // the allowance stays above it).
-import { openPage, waitForScreen, shows, fail } from './lib.mjs';
+import { openPage, waitForScreen, shows, fail, untilSoundRan } from './lib.mjs';
 
 const { page, errors } = await openPage(process.argv[2]);
 await waitForScreen(page, (s) => shows(s, 1, 1, 'How fast (0-30000)? '), 'the question');
 await page.keyboard.type('1');
-// Firefox takes more than a second to open its sound output the first time; once it ran, the
-// silent question may suspend it again before a look sees it running.
-await page.waitForFunction(() => window.dotvore.state().audio === 'running' || window.dotvore.stats().at > 0,
-                           null, { timeout: 10000 });
+await untilSoundRan(page);
 await page.keyboard.type('0000');
 await page.keyboard.press('Enter');
 await waitForScreen(page, (s) => shows(s, 25, 1, 'dots'), 'the playfield', 20000);

@@ -5,7 +5,7 @@
 // field's Enter button types its number into the game's entry. In portrait and in landscape
 // the picture is as large as the phone allows and every control is on the screen. Not one key
 // event reaches the page.
-import { openPage, waitForScreen, shows, fail, rowText, state, swipe, tapAt, face, dots, outOfView } from './lib.mjs';
+import { openPage, waitForScreen, shows, fail, rowText, state, swipe, tapAt, face, dots, outOfView, untilSoundRan } from './lib.mjs';
 
 const { page, errors } = await openPage(process.argv[2], { width: 390, height: 844, deviceScaleFactor: 3,
                                                            isMobile: true, hasTouch: true });
@@ -33,8 +33,7 @@ async function checkLayout(what) {
 // A tap on the picture: the controls are there and the sound starts.
 let b = await box();
 await tapAt(page, b.x + b.w / 2, b.y + b.h / 2);
-// Firefox takes more than a second to open its sound output the first time.
-await page.waitForFunction(() => window.dotvore.state().audio === 'running', null, { timeout: 10000 });
+await untilSoundRan(page, 'a tap');
 if (!(await page.isVisible('#pad'))) fail('no arrow pad on a touch screen');
 await checkLayout('portrait');
 
