@@ -366,6 +366,8 @@
   // Set once the output has run: the browser allows it to run again without a new gesture. A
   // silent page may suspend it again a moment after its start, before anyone sees it running.
   let ran = false;
+  // A resume asked for and not yet done (the first start, or a wake from quiet or from Mute).
+  let resuming = false;
   function audioRunning() { return audio !== null && output !== null && audio.state === 'running'; }
   // Whether the game's sound is sent to the output; while Mute is ticked the output is suspended
   // and the sound is dropped, as before the browser allows sound: the game's pace is the same.
@@ -373,21 +375,32 @@
     if (mute.checked) return false;
     return audioRunning() || (output !== null && (quiet || waking) && audio.state === 'suspended');
   }
-  // An output that started or woke while Mute was ticked is suspended again.
-  function suspendIfMuted() {
-    if (mute.checked && audio.state === 'running' && !quiet) audio.suspend();
+  // Runs the output, then `then`. An output that comes to run after the program ended, after
+  // the page went quiet or with Mute ticked meanwhile is suspended again at once. (A silence
+  // that began while the first start ran is not: the game's first sound may be due at once.)
+  function resume(then) {
+    resuming = true;
+    audio.resume().then(() => {
+      resuming = false;
+      ran = true;
+      if (state.ended) setQuiet(true);
+      else if (quiet || mute.checked) audio.suspend();
+      then();
+    });
   }
   function awake() {
     waking = false;
-    suspendIfMuted();
     showAudio();
   }
+  // The first start; an output that once ran is run again by the page itself (a sound after
+  // quiet, Mute cleared), never held for.
   function startAudio() {
-    if (!audio || audio.state !== 'suspended' || quiet || waking || starting || document.hidden) return;
-    if (mute.checked) return;
+    if (!audio || audio.state !== 'suspended' || ran || resuming || quiet || waking || starting ||
+        document.hidden || mute.checked)
+      return;
     starting = true;
     const patience = setTimeout(started, startPatience);
-    audio.resume().then(() => { clearTimeout(patience); ran = true; suspendIfMuted(); if (output) started(); });
+    resume(() => { clearTimeout(patience); if (output) started(); });
   }
   // The start is over: the output runs (or the page gave up waiting for it).
   function started() {
@@ -399,8 +412,8 @@
     audioNote.textContent = audioAllowed() || (mute.checked && ran) ? ''
       : touch.hidden ? 'Sound starts with the first key you type.' : 'Sound starts with the first tap.';
   }
-  // Quiet: suspended until sound comes again; only a context that once ran is resumed by it
-  // (and not while Mute is ticked: then it stays suspended until the box is cleared).
+  // Quiet: suspended until sound comes again; only a context that once ran is resumed by it,
+  // and not while Mute is ticked: then it stays suspended until the box is cleared.
   function setQuiet(on) {
     if (!audio || !output) return;
     if (on && !quiet && (audio.state === 'running' || (mute.checked && ran))) {
@@ -413,7 +426,7 @@
       // The browser takes a moment to run the output again (some 40 ms in Firefox, more for
       // its first start): what the game plays meanwhile is kept, not dropped as late.
       waking = true;
-      audio.resume().then(awake);
+      resume(awake);
     }
   }
   audio && audio.addEventListener('statechange', () => {
@@ -427,10 +440,10 @@
     if (output) output.port.postMessage({ muted: mute.checked });
     if (audio && mute.checked) {
       if (starting) started();
-      suspendIfMuted();
-    } else if (audio && ran && !quiet && !waking && !starting && audio.state === 'suspended') {
+      if (audio.state === 'running') audio.suspend();
+    } else if (audio && ran && !quiet && !resuming && audio.state === 'suspended') {
       waking = true;
-      audio.resume().then(awake);
+      resume(awake);
     }
     showAudio();
     canvas.focus();
@@ -490,9 +503,9 @@
             if (late > 4) stats.late++;
             stats.lateMs += Math.max(late, 0);
             stats.worstLateMs = Math.max(stats.worstLateMs, late);
-            // The sound is rendered again with three quarters of the lead queued: a sleep this
-            // late would have left the output within 5 ms of running dry.
-            if (late > lead * 750 - 5) growLead();
+            // The sound is rendered again with half the lead queued: a sleep this late would
+            // have left the output within 5 ms of running dry.
+            if (late > lead * 500 - 5) growLead();
           }
           resumed = performance.now();
           resolve();
