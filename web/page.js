@@ -596,7 +596,7 @@
     row(row) { return Array.from(screen.cells.subarray((row - 1) * 160, row * 160)).filter((_, i) => i % 2 === 0); },
     state() { return { ended: state.ended, lastLine: state.lastLine, runs: state.runs,
                        audio: audio ? audio.state : 'none', sampleRate: audio ? audio.sampleRate : 0,
-                       ready: !!Module.calledRun, inPlay, lead, firstLead, ran,
+                       ready: !!Module.calledRun, inPlay, lead, firstLead, ran, quiet,
                        baseLatency: audio ? audio.baseLatency || 0 : 0 }; },
     stats() { return Object.assign({}, stats); },
     // The output's recent reports of what it holds queued, each with its own clock's time.

@@ -25,6 +25,9 @@ await page.click('#mute');
 if (!(await page.isChecked('#mute'))) fail('the Mute box is not ticked');
 await page.waitForFunction(() => window.dotvore.state().audio === 'suspended', null, { timeout: soundStart })
   .catch(() => fail('the sound output was not suspended while Mute was ticked'));
+// Suspended by the box, not because the game fell silent (the tune still plays).
+if ((await page.evaluate(() => window.dotvore.state())).quiet)
+  fail('the sound output was not suspended while Mute was ticked (only once nothing sounded)');
 const before = await page.evaluate(() => ({ at: window.dotvore.audioTime(), posted: window.dotvore.stats().posted }));
 await page.waitForTimeout(1500);
 const after = await page.evaluate(() => ({ at: window.dotvore.audioTime(), posted: window.dotvore.stats().posted,
