@@ -605,12 +605,13 @@
     audioTime() { return audio ? audio.currentTime : 0; },
     // The picture at 720 x 400, as the game drew it.
     picture() { return picture; },
-    // Starts recording what the output plays; recorded() ends it and gives the samples.
+    // Starts recording what the output plays; recorded() ends it and gives the samples, and the
+    // frames of the recording at which the output dropped late sound or ran dry (`marks`).
     record() { if (output) output.port.postMessage({ record: true }); return !!output; },
     recorded() {
       return new Promise((resolve) => {
         if (!output) { resolve({ samples: [], rate: 0 }); return; }
-        recordingDone = (d) => resolve({ samples: Array.from(d.recorded), rate: d.rate });
+        recordingDone = (d) => resolve({ samples: Array.from(d.recorded), rate: d.rate, marks: d.marks });
         output.port.postMessage({ recorded: true });
       });
     },

@@ -9,7 +9,8 @@
 // the picture within a second instead of late for the rest of the program. It counts every time it
 // runs dry while the page still sends (an underrun), not when it empties because the page went
 // quiet or ended. Muted, it goes on consuming at the same pace and sends out silence. On
-// request it records what it sent out (silence while muted), for the page's tests.
+// request it records what it sent out (silence while muted), for the page's tests, with where in
+// the recording it dropped sound or ran dry.
 class DotvoreOutput extends AudioWorkletProcessor {
   constructor(options) {
     super();
@@ -26,6 +27,9 @@ class DotvoreOutput extends AudioWorkletProcessor {
     this.dropped = 0;
     this.played = 0;
     this.recording = null;
+    // Where in the recording (frames sent out so far) the output dropped sound or ran dry.
+    this.marks = [];
+    this.recordedFrames = 0;
     this.fade = 0;                       // frames left of the fade after the end
     // Set when the page stops sending because nothing sounds: running dry then is the end of
     // the sound, not an underrun.
@@ -68,7 +72,11 @@ class DotvoreOutput extends AudioWorkletProcessor {
     if (m.quiet) this.draining = true;
     if (m.lead) this.lead = m.lead;
     if ('muted' in m) this.muted = m.muted;
-    if (m.record) this.recording = [];
+    if (m.record) {
+      this.recording = [];
+      this.marks = [];
+      this.recordedFrames = 0;
+    }
     if (m.recorded) {
       const r = this.recording || [];
       let n = 0;
@@ -76,7 +84,7 @@ class DotvoreOutput extends AudioWorkletProcessor {
       const all = new Float32Array(n);
       let at = 0;
       for (const c of r) { all.set(c, at); at += c.length; }
-      this.port.postMessage({ recorded: all, rate: sampleRate }, [all.buffer]);
+      this.port.postMessage({ recorded: all, rate: sampleRate, marks: this.marks }, [all.buffer]);
       this.recording = null;
     }
   }
@@ -97,6 +105,7 @@ class DotvoreOutput extends AudioWorkletProcessor {
   // Drops the oldest `n` frames waiting; the queue's low is judged afresh.
   drop(n) {
     this.dropped += n;
+    if (this.recording) this.marks.push(this.recordedFrames);
     this.windowStart = currentFrame;
     this.low = Infinity;
     while (n > 0 && this.chunks.length) {
@@ -183,7 +192,10 @@ class DotvoreOutput extends AudioWorkletProcessor {
       if (got < out.length) {
         // Run dry: nothing is late any more, and the output waits for the lead again.
         out.fill(0, got);
-        if (!this.draining) this.underruns++;
+        if (!this.draining) {
+          this.underruns++;
+          if (this.recording) this.marks.push(this.recordedFrames + got);
+        }
         this.playing = false;
         this.owed = 0;
       }
@@ -191,7 +203,10 @@ class DotvoreOutput extends AudioWorkletProcessor {
       this.played += got;
       this.last = out[out.length - 1];
       if (this.muted) out.fill(0);
-      if (this.recording) this.recording.push(out.slice());
+      if (this.recording) {
+        this.recording.push(out.slice());
+        this.recordedFrames += out.length;
+      }
     }
     // Twenty reports a second: what is queued, at the output's own time.
     if (currentFrame - this.reported >= sampleRate / 20) {
