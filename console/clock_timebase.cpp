@@ -27,8 +27,10 @@ std::int64_t to_hundredths(const TimeOfDay& t) {
     return ((t.hours * 60LL + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
 }
 
-// A wait this far off with nothing scheduled can only be a test that forgot its input.
-constexpr Duration endless_wait = std::chrono::minutes(10);
+// A wait this far off with nothing scheduled can only be a test that forgot its input. The
+// longest wait the game can ask for is a foreground entry behind a full tone queue of the longest
+// entries: 257 of 65,535 fast ticks, just over eight hours.
+constexpr Duration endless_wait = std::chrono::hours(24);
 
 }  // namespace
 

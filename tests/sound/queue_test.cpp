@@ -172,6 +172,17 @@ TEST_F(QueueTest, ForegroundAfterBackgroundWaitsForEveryBackgroundEntry) {
     EXPECT_EQ(sim.timebase.waits() - waits, 2u);
 }
 
+// The longest wait the sound can ask for: a foreground entry behind a full queue of the longest
+// entries (257 of 65,535 fast ticks, about eight hours) sleeps once, to the end of all of them.
+TEST_F(QueueTest, ForegroundBehindAFullQueueOfTheLongestEntriesWaitsForAllOfIt) {
+    sound.play_music("mb");
+    for (int i = 0; i < 257; ++i) sound.tone(1000, 65535 / 32.0);
+    ASSERT_EQ(sound.waiting(), 256u);
+    sound.play_music("mf");
+    sound.tone(2000, 1);
+    EXPECT_EQ(queued_at.back(), 257u * 65535);
+}
+
 TEST_F(QueueTest, ToneBehindBackgroundMusicSoundsAfterItAndDoesNotWait) {
     sound.play_music("mbt120l4cdefgab");
     sound.tone(4000, 0.2);
