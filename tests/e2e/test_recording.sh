@@ -8,8 +8,10 @@ NOTES=$(realpath "$2")
 
 start_game --mute --wav "$WORK/intro.wav"
 type_speed 30000
-# The intro's tune ends a little after its run: until its 32 notes and the last rest are in the file.
-tune_recorded() { (($(recorded_notes "$NOTES" "$WORK/intro.wav" | wc -l) >= 32)); }
+# The intro's tune ends a little after its run: until its 32 notes are in the file, the last one
+# ended (the file so far lists a note still sounding too, cut short): the standing player's first
+# bump tone after it.
+tune_recorded() { (($(recorded_notes "$NOTES" "$WORK/intro.wav" | wc -l) >= 33)); }
 wait_until 10 "the intro's tune was not recorded whole" tune_recorded
 tm send-keys C-c
 expect_exit 0
