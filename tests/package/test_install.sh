@@ -4,7 +4,7 @@
 # page renders without a warning, the desktop entry and the metadata validate, all carry the
 # program's version; make uninstall removes exactly those files again.
 source "$(dirname "$0")/lib.sh" "$1" "$2"
-need_tools man desktop-file-validate appstreamcli Xvfb xdotool xdpyinfo flock strip readelf
+need_tools man desktop-file-validate appstreamcli Xvfb xdotool xdpyinfo strip readelf
 
 # make install builds nothing: where nothing is built it fails and says to run make build first,
 # and it compiles and configures nothing.
@@ -60,21 +60,23 @@ grep -qx 'Exec=dotvore --window' "$entry" || fail "the desktop entry does not st
 grep -qx 'Icon=dotvore' "$entry" || fail "the desktop entry's icon is not dotvore"
 
 # The entry's command, run as a desktop runs it (no terminal, the installed game on the path),
-# opens the game's window on a private X server. An X server that ends removes the socket of its
-# number even where another server has taken it since, so this test takes turns with the
-# window's end-to-end test through its lock.
-exec 9>"${TMPDIR:-/tmp}/dotvore-window-test.lock"
-flock -w 600 9 || fail "waited 10 minutes for the window test of another run"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" 9>&- &
+# opens the game's window on a private X server, started as the window tests start theirs: on its
+# abstract socket only and with no reset when a client leaves. Started otherwise, the game once
+# found no display (XOpenDisplay failed) on a server that had just answered xdpyinfo, in a clean
+# chroot beside the window tests.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -nolisten unix -noreset \
+    3>"$WORK/display" 2>"$WORK/xvfb.log" &
 xvfb=$!
-stop_x() { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; exec 9>&-; }
+stop_x() { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; }
 for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 [ -s "$WORK/display" ] || { stop_x; fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"; }
 display=:$(head -n 1 "$WORK/display")
-for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+answered=""
+for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && { answered=1; break; }; sleep 0.1; done
+[ -n "$answered" ] || { stop_x; fail "the X server on $display does not answer"; }
 command=$(sed -n 's/^Exec=//p' "$entry")
 env -i HOME="$WORK" DISPLAY="$display" PATH="$prefix/games:/usr/bin:/bin" sh -c "exec $command --mute" \
-    </dev/null >"$WORK/window.out" 2>"$WORK/window.err" 9>&- &
+    </dev/null >"$WORK/window.out" 2>"$WORK/window.err" &
 game=$!
 window=""
 for _ in $(seq 100); do
