@@ -3,7 +3,8 @@
 # to press so that the face keeps away from the chasers. The capture comes with the face as P,
 # the chasers as C, dots as '.', blanks as ' ' and everything else as '#' (one byte a screen
 # column). Variables: want (the arrow last pressed: U, D, L, R or -), prow and pcol (where the
-# face stood at the last look, -1 when unknown), speed (chaser steps a pass, 1 or more).
+# face stood at the last look, -1 when unknown), speed (chaser steps a pass, 1 or more), rest
+# (1: a key was sent a moment ago, so that another is sent only for safety).
 # Prints the key to press (or - for none) and the face's row and board column.
 #
 # The face keeps its way until a wall and turns into the key last pressed where it can; a chaser
@@ -108,13 +109,18 @@ END {
     for (k = 0; k <= 4; ++k) {
         w = k == 0 ? want : substr(dirs, k, 1)
         if (w == "-") continue
-        r = fr; c = fc; h = heading; len = 0
-        for (i = 1; i <= route_len && i <= 12; ++i) {
+        r = fr; c = fc; h = heading; len = 0; off = 0; safe = 1
+        for (i = 1; i <= 12; ++i) {
             if (face_step(r, c, w)) h = w
             else if (h == "" || !face_step(r, c, h)) break
-            if (nr SUBSEP nc != route_cells[i]) break
-            r = nr; c = nc; ++len
+            if (i <= 4 && (nr SUBSEP nc) in dchase && speed * i >= dchase[nr, nc]) safe = 0
+            if (i > route_len || nr SUBSEP nc != route_cells[i]) off = 1
+            if (!off) ++len
+            r = nr; c = nc
         }
+        # Resting (a key went a moment ago), the key already pressed is kept while it walks the
+        # face on and keeps it out of the chasers' reach for four steps.
+        if (k == 0 && rest && i > 1 && safe) { choice_len = len; break }
         if (len > choice_len) { choice_len = len; choice = w }
         # the key already pressed is kept while it follows the route a few steps
         if (k == 0 && (len >= 3 || len >= route_len)) break

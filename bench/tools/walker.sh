@@ -15,6 +15,7 @@ walker_run() {
   local sock="$1" log="${2:-/dev/null}" program
   program="$(dirname "${BASH_SOURCE[0]}")/walker.awk"
   local want=- prow=-1 pcol=-1 lives_seen="" life_start="$EPOCHREALTIME" cap last lives speed key
+  local sent=0 rest
   local -A names=([U]=Up [D]=Down [L]=Left [R]=Right)
   export LC_ALL=C.UTF-8
   while cap="$(tmux -L "$sock" capture-pane -p 2>/dev/null)"; do
@@ -28,12 +29,14 @@ walker_run() {
     last="${cap##*$'\n'}"; lives="${last//[!☺]/}"; lives="${#lives}"
     if [ "$lives" != "$lives_seen" ]; then lives_seen="$lives"; life_start="$EPOCHREALTIME"; fi
     speed=$(( 1 + (${EPOCHREALTIME/./} - ${life_start/./}) / 9900000 ))
+    # Keys about as often as a player presses them: within 0.6 s of the last, only for safety.
+    rest=$(( ${EPOCHREALTIME/./} - sent < 600000 ? 1 : 0 ))
     read -r key prow pcol < <(
       sed 's/☺/P/g; s/[♥♦♣♠]/C/g; s/∙/./g; s/[^ .PC]/#/g' <<<"$cap" |
-        awk -v want="$want" -v prow="$prow" -v pcol="$pcol" -v speed="$speed" -f "$program")
+        awk -v want="$want" -v prow="$prow" -v pcol="$pcol" -v speed="$speed" -v rest="$rest" -f "$program")
     if [ "$key" != - ]; then
       tmux -L "$sock" send-keys "${names[$key]}" || return 0
-      want="$key"
+      want="$key" sent="${EPOCHREALTIME/./}"
       echo "$EPOCHREALTIME ${names[$key]}" >> "$log"
     fi
     sleep 0.15
