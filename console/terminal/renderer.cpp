@@ -104,13 +104,14 @@ void CursesRenderer::send_directly(const Frame& frame) {
         out_ += utf8(c.cell.picture);
         row = c.row;
         col = c.col + 1;
-        // ncurses' window keeps the whole picture for the next frame it sends itself.
-        wchar_t text[2] = {static_cast<wchar_t>(c.cell.picture), L'\0'};
-        cchar_t cc;
-        std::memset(&cc, 0, sizeof cc);
-        setcchar(&cc, text, attrs_of(plan_, c.cell),
-                 static_cast<short>(colour_pair(plan_, c.cell.fg, c.cell.bg)), nullptr);
-        mvadd_wch(c.row - 1, c.col - 1, &cc);
+        // Kept for ncurses' window, which takes it before the next frame ncurses sends itself.
+        const auto place =
+            static_cast<std::uint16_t>((c.row - 1) * ScreenSnapshot::cols + c.col - 1);
+        if (!unsent_[place]) {
+            unsent_[place] = true;
+            unsent_places_.push_back(place);
+        }
+        unsent_cells_[place] = c.cell;
     }
     if (last != nullptr) out_ += reset_;
     curses_stale_ = true;
@@ -125,8 +126,28 @@ void CursesRenderer::send_directly(const Frame& frame) {
     }
 }
 
+void CursesRenderer::put_into_curses(int row, int col, const ShownCell& cell) {
+    wchar_t text[2] = {static_cast<wchar_t>(cell.picture), L'\0'};
+    cchar_t cc;
+    std::memset(&cc, 0, sizeof cc);
+    setcchar(&cc, text, attrs_of(plan_, cell),
+             static_cast<short>(colour_pair(plan_, cell.fg, cell.bg)), nullptr);
+    // The bottom-right cell reports an error (the cursor cannot move past it) but is drawn.
+    mvadd_wch(row - 1, col - 1, &cc);
+}
+
+void CursesRenderer::catch_up_curses() {
+    for (const std::uint16_t place : unsent_places_) {
+        put_into_curses(place / ScreenSnapshot::cols + 1, place % ScreenSnapshot::cols + 1,
+                        unsent_cells_[place]);
+        unsent_[place] = false;
+    }
+    unsent_places_.clear();
+}
+
 void CursesRenderer::settle() {
     if (!curses_stale_) return;
+    catch_up_curses();
     clearok(curscr, TRUE);
     touchwin(stdscr);
     curses_stale_ = false;
@@ -142,6 +163,7 @@ void CursesRenderer::paint(const Frame& frame) {
     }
     if (curses_stale_) {
         // What ncurses last sent is no longer what the terminal shows: all of it again.
+        catch_up_curses();
         clearok(curscr, TRUE);
         touchwin(stdscr);
         curses_stale_ = false;
@@ -154,16 +176,7 @@ void CursesRenderer::paint(const Frame& frame) {
     for (std::size_t i = 0; i < frame.notice_lines.size(); ++i) {
         mvaddnstr(static_cast<int>(i), 0, frame.notice_lines[i].c_str(), COLS > 0 ? COLS : 0);
     }
-    for (const CellChange& c : frame.changes) {
-        const attr_t attrs = attrs_of(plan_, c.cell);
-        wchar_t text[2] = {static_cast<wchar_t>(c.cell.picture), L'\0'};
-        cchar_t cc;
-        std::memset(&cc, 0, sizeof cc);
-        setcchar(&cc, text, attrs, static_cast<short>(colour_pair(plan_, c.cell.fg, c.cell.bg)),
-                 nullptr);
-        // The bottom-right cell reports an error (the cursor cannot move past it) but is drawn.
-        mvadd_wch(c.row - 1, c.col - 1, &cc);
-    }
+    for (const CellChange& c : frame.changes) put_into_curses(c.row, c.col, c.cell);
     const bool show = frame.cursor_visible && !frame.notice;
     if (!cursor_known_ || show != cursor_shown_) {
         if (curs_set(show ? 1 : 0) == ERR && !show) cannot_hide_ = true;

@@ -7,11 +7,12 @@
 //
 // A frame of changed cells with the cursor hidden (nearly every frame of play) is sent without
 // ncurses' screen comparison: its bytes are put together here from the terminal's own strings
-// (cursor address and colours, each made once) and written at once. ncurses' window still takes
-// every cell, and the next frame ncurses sends after such frames repaints the whole screen, as
-// it no longer knows what the terminal shows.
+// (cursor address and colours, each made once) and written at once. Its cells are kept aside and
+// put into ncurses' window only before ncurses next draws, which then repaints the whole screen,
+// as it no longer knows what the terminal shows.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ class CursesRenderer {
     // Whether `frame` can be sent by send_directly(), and sends it.
     bool direct(const Frame& frame) const;
     void send_directly(const Frame& frame);
+    // Puts the cells sent directly since ncurses last drew into its window.
+    void catch_up_curses();
+    void put_into_curses(int row, int col, const ShownCell& cell);
     const std::string& address(int row, int col);
     const std::string& colours(const ShownCell& cell);
 
@@ -48,6 +52,11 @@ class CursesRenderer {
     bool can_send_directly_ = false;
     // Frames were sent directly since ncurses last drew: its picture of the terminal is stale.
     bool curses_stale_ = false;
+    // The cells sent directly that ncurses' window does not hold yet: the latest of each place,
+    // and the places in the order they were first sent.
+    std::array<ShownCell, ScreenSnapshot::rows * ScreenSnapshot::cols> unsent_cells_{};
+    std::array<bool, ScreenSnapshot::rows * ScreenSnapshot::cols> unsent_{};
+    std::vector<std::uint16_t> unsent_places_;
     std::string reset_;  // back to the terminal's own attributes and colours
     std::vector<std::string> addresses_;
     std::array<std::string, 16 * 8 * 2> colours_{};

@@ -73,9 +73,9 @@ class FileTerminal : public ::testing::Test {
     ScreenSnapshot snapshot_;
 };
 
-// A frame of play is sent by the renderer itself; ncurses' window still takes each cell, and
-// the next frame ncurses sends (here: the cursor shown) draws the whole picture again, so that
-// what ncurses sends next is based on what the terminal really shows.
+// A frame of play is sent by the renderer itself; ncurses' window takes each cell before ncurses
+// draws again, and the next frame ncurses sends (here: the cursor shown) draws the whole picture
+// again, so that what ncurses sends next is based on what the terminal really shows.
 TEST_F(FileTerminal, FramesOfPlayAreSentDirectlyAndNcursesKeepsThePicture) {
     const std::string clear_screen = tigetstr("clear");
     const std::string first = paint();
@@ -90,9 +90,6 @@ TEST_F(FileTerminal, FramesOfPlayAreSentDirectlyAndNcursesKeepsThePicture) {
     }
     EXPECT_EQ(play.find(clear_screen), std::string::npos);
     EXPECT_LT(play.size(), 200u) << "only the changed cells";
-    EXPECT_EQ(held(10, 23), U'\u263A');
-    EXPECT_EQ(held(5, 41), U'\u2665');
-    EXPECT_EQ(held(5, 43), U'\u2219');
 
     // The bottom-right cell is left to ncurses (a terminal may scroll when it is written).
     put(25, 80, 'X', 7);
@@ -100,6 +97,13 @@ TEST_F(FileTerminal, FramesOfPlayAreSentDirectlyAndNcursesKeepsThePicture) {
     EXPECT_NE(corner.find('X'), std::string::npos);
     EXPECT_NE(corner.find(clear_screen), std::string::npos)
         << "ncurses sends the whole picture after frames sent without it";
+    for (const char32_t picture : {U'\u263A', U'\u2665', U'\u2219'}) {
+        EXPECT_NE(corner.find(utf8(picture)), std::string::npos)
+            << "the cells sent directly are in it: " << static_cast<int>(picture);
+    }
+    EXPECT_EQ(held(10, 23), U'\u263A');
+    EXPECT_EQ(held(5, 41), U'\u2665');
+    EXPECT_EQ(held(5, 43), U'\u2219');
 
     put(10, 23, 32, 7);
     put(10, 25, 1, 14);
@@ -118,6 +122,20 @@ TEST_F(FileTerminal, FramesOfPlayAreSentDirectlyAndNcursesKeepsThePicture) {
     }
     EXPECT_EQ(held(10, 23), U' ');
     EXPECT_EQ(held(10, 25), U'\u263A');
+}
+
+// The picture as the terminal is left (settle, before endwin) holds what was sent directly last.
+TEST_F(FileTerminal, TheTerminalIsLeftWithTheCellsSentDirectly) {
+    paint();
+    put(10, 23, 1, 14);
+    put(5, 41, 3, 12);
+    EXPECT_EQ(paint().find(tigetstr("clear")), std::string::npos) << "sent directly";
+    renderer_.settle();
+    // Nothing changed since: this paints nothing and returns what settle sent.
+    const std::string left = paint();
+    for (const char32_t picture : {U'\u263A', U'\u2665'}) {
+        EXPECT_NE(left.find(utf8(picture)), std::string::npos) << static_cast<int>(picture);
+    }
 }
 
 }  // namespace
