@@ -2,7 +2,9 @@
 #include "console/terminal/frame.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
+#include <type_traits>
 
 #include "console/terminal/cp437.hpp"
 
@@ -64,7 +66,19 @@ Frame FrameBuilder::build(const ScreenSnapshot& snapshot, bool blink_shown, int 
     const bool whole = !valid_ || notice_shown_;
     frame.clear = whole;
     const bool blink_turned = blink_shown != last_blink_shown_;
+    constexpr std::size_t row_cells = ScreenSnapshot::cols;
+    static_assert(std::has_unique_object_representations_v<ScreenCell>, "compared as bytes");
     for (int row = 1; row <= ScreenSnapshot::rows; ++row) {
+        // Most rows are as they were (a pass changes a few): one comparison passes over them.
+        const std::size_t first = static_cast<std::size_t>(row - 1) * row_cells;
+        if (!whole &&
+            std::memcmp(&snapshot.cells[first], &last_source_[first],
+                        row_cells * sizeof(ScreenCell)) == 0 &&
+            (!blink_turned ||
+             std::none_of(&snapshot.cells[first], &snapshot.cells[first] + row_cells,
+                          [](const ScreenCell& c) { return (c.attribute & 0x80) != 0; }))) {
+            continue;
+        }
         for (int col = 1; col <= ScreenSnapshot::cols; ++col) {
             const std::size_t i =
                 static_cast<std::size_t>((row - 1) * ScreenSnapshot::cols + col - 1);
