@@ -341,7 +341,7 @@
             underrunsSeen = stats.underruns;
             growLead();
           }
-          queueLog.push({ at: e.data.stats.at, waiting: e.data.stats.waiting });
+          queueLog.push({ at: e.data.stats.at, waiting: e.data.stats.waiting, least: e.data.stats.least });
           if (queueLog.length > 100) queueLog.shift();
         }
         if (e.data.recorded && recordingDone) recordingDone(e.data);
@@ -596,10 +596,11 @@
     row(row) { return Array.from(screen.cells.subarray((row - 1) * 160, row * 160)).filter((_, i) => i % 2 === 0); },
     state() { return { ended: state.ended, lastLine: state.lastLine, runs: state.runs,
                        audio: audio ? audio.state : 'none', sampleRate: audio ? audio.sampleRate : 0,
-                       ready: !!Module.calledRun, inPlay, lead, firstLead, ran, quiet,
+                       ready: !!Module.calledRun, inPlay, lead, firstLead, leadMost, ran, quiet,
                        baseLatency: audio ? audio.baseLatency || 0 : 0 }; },
     stats() { return Object.assign({}, stats); },
-    // The output's recent reports of what it holds queued, each with its own clock's time.
+    // The output's recent reports of what it holds queued (now, and the least since the report
+    // before), each with its own clock's time.
     queue() { return queueLog.slice(); },
     // The clock of the sound output, in seconds.
     audioTime() { return audio ? audio.currentTime : 0; },

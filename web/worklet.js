@@ -52,6 +52,9 @@ class DotvoreOutput extends AudioWorkletProcessor {
     this.most = sampleRate * 2;
     this.port.onmessage = (e) => this.message(e.data);
     this.reported = currentFrame;
+    // The least queued since the last report: what a report's one look at the queue would miss
+    // when the page's posts come at the reports' own period.
+    this.leastSinceReport = Infinity;
   }
 
   queued() { return this.waiting - this.offset; }
@@ -208,11 +211,15 @@ class DotvoreOutput extends AudioWorkletProcessor {
         this.recordedFrames += out.length;
       }
     }
-    // Twenty reports a second: what is queued, at the output's own time.
+    this.leastSinceReport = Math.min(this.leastSinceReport, this.queued());
+    // Twenty reports a second: what is queued, and the least since the last report, at the
+    // output's own time.
     if (currentFrame - this.reported >= sampleRate / 20) {
       this.reported = currentFrame;
+      const least = this.leastSinceReport;
+      this.leastSinceReport = Infinity;
       this.port.postMessage({ stats: { underruns: this.underruns, dropped: this.dropped,
-                                       played: this.played, waiting: this.queued(),
+                                       played: this.played, waiting: this.queued(), least,
                                        lead: this.lead, slack: this.slack, owed: this.owed,
                                        at: currentTime } });
     }

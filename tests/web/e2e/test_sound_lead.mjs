@@ -4,9 +4,10 @@
 // post's jitter) while the game plays, and after the page's thread stalls for 700 ms (a busy
 // loop in play) it is back within the lead within one second of the output's own clock, what
 // came too late dropped. Judged by the output's own reports, never by the test's timing: what
-// the output holds swings with the page's posts and the output's own bursts, so each quarter of
-// a second of reports must come down within the lead at least once (sound late by more than
-// the allowance stays above it).
+// the output holds swings with the page's posts and the output's own bursts, so in each quarter
+// of a second the least it held must come down within the lead at least once (sound late by
+// more than the allowance stays above it). Each report gives the least held since the one
+// before: a look at one moment misses it when the posts come at the reports' own period.
 import { openPage, waitForScreen, shows, fail, untilSoundRan } from './lib.mjs';
 
 const { page, errors } = await openPage(process.argv[2]);
@@ -31,7 +32,7 @@ function lateSpans(list, from, to, most) {
   const spans = [];
   for (let t = from; t + 0.25 <= to; t += 0.25) {
     const inSpan = list.filter((r) => r.at >= t && r.at < t + 0.25);
-    const least = Math.min(...inSpan.map((r) => r.waiting));
+    const least = Math.min(...inSpan.map((r) => r.least));
     if (inSpan.length && least > most) spans.push([t, least]);
   }
   return spans;
@@ -63,10 +64,11 @@ const after = (await reports()).filter((r) => r.at > stallEnd);
 const late = lateSpans(after, stallEnd + 1.0, Math.min(s.at, stallEnd + 1.5), bound(s));
 if (late.length)
   fail(`more than a second after the stall the output still held ${shown(late)} (the lead is ${s.lead} frames)`);
-if (!after.some((r) => r.at <= stallEnd + 1.0 && r.waiting <= bound(s)))
-  fail('the output was not back within the lead within a second of the stall: ' + after.map((r) => `${r.at.toFixed(2)}:${r.waiting}`).join(' '));
+if (!after.some((r) => r.at <= stallEnd + 1.0 && r.least <= bound(s)))
+  fail('the output was not back within the lead within a second of the stall: ' + after.map((r) => `${r.at.toFixed(2)}:${r.least}`).join(' '));
 if (s.dropped <= droppedBefore) fail('nothing was dropped after the stall: the late sound was played late');
-if (s.underruns > underrunsBefore && s.lead <= leadBefore)
+// (A lead already at its most cannot grow.)
+if (s.underruns > underrunsBefore && s.lead <= leadBefore && leadBefore < Math.round(st.leadMost * st.sampleRate))
   fail(`the output ran dry in the stall, and the lead stayed ${s.lead} frames`);
 console.log(`lead ${s.lead} frames (${(s.lead / st.sampleRate * 1000).toFixed(1)} ms), dropped ${s.dropped - droppedBefore} after the stall`);
 if (errors.length) fail('errors on the page: ' + errors.join('; '));
