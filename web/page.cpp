@@ -243,11 +243,12 @@ class PageFrontEnd final : public console::FrontEnd {
         // Once quiet, the page sleeps until the game wakes it; a sound queued then is rendered
         // in the wait that follows.
         if (quiet_) return web::WebTimebase::nothing_due;
-        // Rendered again while three quarters of the lead are left: a late timer of the browser
-        // (tens of milliseconds on a loaded machine) then finds sound still queued. Silence is
-        // sent too until the output is quiet, as a device asks for blocks until it is paused: an
-        // output run dry would play the next sound late by the gap.
-        return now + audio_lead_ / 4;
+        // Rendered again while half the lead is left: each refill is one post of half the lead,
+        // and a late timer of the browser still finds sound queued (a sleep late enough to come
+        // near the end grows the lead). Silence is sent too until the output is quiet, as a
+        // device asks for blocks until it is paused: an output run dry would play the next sound
+        // late by the gap.
+        return now + audio_lead_ / 2;
     }
 
     void show(bool now) {
