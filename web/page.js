@@ -253,6 +253,10 @@
     }
     return s.trimEnd();
   }
+  function sameCells(cells) {
+    for (let i = 0; i < cells.length; ++i) if (cells[i] !== screen.cells[i]) return false;
+    return true;
+  }
   // Reads what the Screen now shows; the status row at most once a second (a screen reader
   // could not keep up with every dot).
   function readScreen() {
@@ -520,10 +524,12 @@
     // each); the Screen's cells (glyph, attribute, 4,000 bytes) and cursor as they are now.
     show(pixels, cells, cursorRow, cursorCol, cursorVisible, rects) {
       draw(pixels, rects);
-      screen.cells.set(cells);
       screen.cursorRow = cursorRow;
       screen.cursorCol = cursorCol;
       screen.cursorVisible = !!cursorVisible;
+      // A blink or cursor turn changes no cell: what the page reads from the Screen stays.
+      if (sameCells(cells)) return;
+      screen.cells.set(cells);
       readScreen();
     },
     // Samples rendered by the game (a copy); sent to the output once the browser lets sound
