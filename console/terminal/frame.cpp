@@ -65,6 +65,8 @@ Frame FrameBuilder::build(const ScreenSnapshot& snapshot, bool blink_shown, int 
 
     const bool whole = !valid_ || notice_shown_;
     frame.clear = whole;
+    // Room for a pass's changes at once, rather than growing cell by cell (five allocations).
+    frame.changes.reserve(whole ? snapshot.cells.size() : 64);
     const bool blink_turned = blink_shown != last_blink_shown_;
     constexpr std::size_t row_cells = ScreenSnapshot::cols;
     static_assert(std::has_unique_object_representations_v<ScreenCell>, "compared as bytes");
