@@ -12,7 +12,7 @@
 # other means the game dropped or repeated samples, and fails. Then the
 # server is killed mid-game: the game plays on silently, and when the server is back the game
 # finds it again and sounds through it; the exit leaves the terminal as it was. --sound-check
-# plays through the server while it runs and fails, saying why, while it is gone.
+# fails, saying why, while the server is gone, and plays through it once it is back.
 source "$(dirname "$0")/lib.sh" "$1"
 need_tools pulseaudio pactl parec
 source "$(dirname "$0")/pulse.sh"
@@ -23,19 +23,12 @@ trap stop_all EXIT
 
 export PULSE_DEBUG_LOG=1  # the server's log, with times, tells its own underruns and rewinds
 pulse_start "$WORK/pulse" || fail "no sound server"
-# --sound-check names the server's device and plays through it, without a terminal: while the
-# game starts and waits at its question, and over before the recorder starts.
-pulse_run env -u SDL_AUDIODRIVER "$BIN" --sound-check </dev/null >"$WORK/check" &
-check_pid=$!
 new_session "env -u SDL_AUDIODRIVER $(pulse_env) $WORK/run.sh $BIN --wav $WORK/game.wav"
 pid=$(game_pid)
 wait_for "How fast (0-30000)?"
-has_stream() { (($(pulse_streams) >= 1)); }
 game_stream() { pulse_ctl list sink-inputs 2>/dev/null | grep -qF "application.process.id = \"$pid\""; }
 wait_until 10 "the game opened no stream on the server" game_stream
 stream_seen=${EPOCHREALTIME//[.,]/}
-wait "$check_pid" || fail "--sound-check failed with the server up: $(cat "$WORK/check")"
-grep -q "^sound check: played through pulseaudio: " "$WORK/check" || fail "--sound-check said: $(cat "$WORK/check")"
 # The recorder starts once the stream has been open 1.5 s, as long as a player reads the question.
 left=$((stream_seen + 1500000 - ${EPOCHREALTIME//[.,]/}))
 ((left <= 0)) || sleep "$(printf '%d.%06d' $((left / 1000000)) $((left % 1000000)))"
@@ -130,9 +123,15 @@ pulse_run env -u SDL_AUDIODRIVER "$BIN" --sound-check </dev/null >"$WORK/check" 
     fail "--sound-check succeeded without a server: $(cat "$WORK/check")"
 grep -q "^sound check: no sound device (" "$WORK/check" || fail "--sound-check said: $(cat "$WORK/check")"
 
-# The server is back: within a few seconds the game sounds through it again.
+# The server is back: --sound-check names its device and plays through it, without a terminal,
+# while the game finds the server again (over before the recorder starts); within a few seconds
+# the game sounds through it again.
 pulse_start "$WORK/pulse" || fail "the sound server did not start again"
-wait_until 20 "the game did not come back to the server" has_stream
+pulse_run env -u SDL_AUDIODRIVER "$BIN" --sound-check </dev/null >"$WORK/check" &
+check_pid=$!
+wait_until 20 "the game did not come back to the server" game_stream
+wait "$check_pid" || fail "--sound-check failed with the server up: $(cat "$WORK/check")"
+grep -q "^sound check: played through pulseaudio: " "$WORK/check" || fail "--sound-check said: $(cat "$WORK/check")"
 pulse_record "$WORK/monitor2.raw"
 wait_until 10 "the recorder did not start again" has_recorder
 # Since its return the server plays the game's sound again: the bump tone of the standing player
