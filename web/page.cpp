@@ -60,6 +60,9 @@ EM_JS(void, page_icon, (const std::uint8_t* rows), {
 EM_JS(int, page_wants_audio, (), {
     return Module.dotvorePage.wantsAudio() ? 1 : 0;
 });
+EM_JS(int, page_muted, (), {
+    return Module.dotvorePage.muted() ? 1 : 0;
+});
 EM_JS(int, page_output_starting, (), {
     return Module.dotvorePage.outputStarting() ? 1 : 0;
 });
@@ -243,6 +246,9 @@ class PageFrontEnd final : public console::FrontEnd {
         // Once quiet, the page sleeps until the game wakes it; a sound queued then is rendered
         // in the wait that follows.
         if (quiet_) return web::WebTimebase::nothing_due;
+        // Muted, nothing is sent: the sound is rendered (the voice going on at the real-time
+        // pace) whenever the game wakes for itself, and clearing Mute wakes the page at once.
+        if (page_muted() != 0) return web::WebTimebase::nothing_due;
         // Rendered again while half the lead is left: each refill is one post of half the lead,
         // and a late timer of the browser still finds sound queued (a sleep late enough to come
         // near the end grows the lead). Silence is sent too until the output is quiet, as a

@@ -449,6 +449,8 @@
       waking = true;
       resume(awake);
     }
+    // The game sleeps unwoken by the sound while muted: it renders and sends it again now.
+    if (!mute.checked && wakeSleep) wakeSleep();
     showAudio();
     canvas.focus();
   });
@@ -535,6 +537,8 @@
     // Samples rendered by the game (a copy); sent to the output once the browser lets sound
     // play, and dropped before that (the game is paced the same either way).
     wantsAudio() { return audioAllowed(); },
+    // Mute is ticked: the game need not wake to send sound.
+    muted() { return mute.checked; },
     // True while the output starts after the player's first gesture.
     outputStarting() { return starting; },
     // Resolves once the output's start is over (true if it runs), or at once with false when a
