@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <thread>
 
 #include "console/audio/audio_output.hpp"
 #include "console/console.hpp"
@@ -27,10 +26,12 @@ std::string first_notes(console::Sound& sound) {
 }  // namespace
 
 int sound_check(const Options& options, const SoundCheckSetup& setup) {
-    console::RealTimebase timebase;
+    console::RealTimebase machine_time;
+    console::RealTimebase machine_audio_clock;
+    console::Timebase& timebase = setup.clock != nullptr ? *setup.clock : machine_time;
+    console::Timebase& audio_clock = setup.clock != nullptr ? *setup.clock : machine_audio_clock;
     console::Console con(timebase);
     std::FILE* const report = setup.out;
-    console::RealTimebase audio_clock;
     try {
         console::audio::AudioOptions audio = setup.audio;
         audio.mute = options.mute;
@@ -47,12 +48,19 @@ int sound_check(const Options& options, const SoundCheckSetup& setup) {
         std::fprintf(report, "sound check: playing the first notes of the intro through %s\n",
                      opened.name.c_str());
         std::fflush(report);
+        // Waits until `until` on the check's clock (a wake() cuts no wait short).
+        const auto wait_until = [&](console::Duration until) {
+            if (setup.play_until) {
+                setup.play_until(out, until);
+            } else {
+                while (timebase.now() < until) timebase.wait_until(until);
+            }
+        };
         con.sound.play_music(first_notes(con.sound));
         // The device may be slow to start; it has its grace, then the notes play in a second.
-        const auto give_up = std::chrono::steady_clock::now() + setup.patience;
-        while (!con.sound.idle() && std::chrono::steady_clock::now() < give_up)
-            std::this_thread::sleep_for(10ms);
-        std::this_thread::sleep_for(200ms);  // the last note's rest, and the device's buffer
+        const console::Duration give_up = timebase.now() + setup.patience;
+        while (!con.sound.idle() && timebase.now() < give_up) wait_until(timebase.now() + 10ms);
+        wait_until(timebase.now() + 200ms);  // the last note's rest, and the device's buffer
         const console::audio::AudioOutput::Status played = out.status();
         out.shutdown();
         if (!played.device || out.device_blocks() == 0) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 #include "app/options.hpp"
 #include "console/audio/audio_output.hpp"
@@ -21,6 +22,11 @@ struct SoundCheckSetup {
     // How long the notes may take to play before the check gives up on them.
     std::chrono::milliseconds patience = std::chrono::seconds(15);
     std::FILE* out = stdout;
+    // The clock the check plays and waits on, and how it waits on it until a moment (the output's
+    // due work and the device's blocks, for an output without its own thread); none: the
+    // machine's clocks, an output with its own thread, and plain waits.
+    console::Timebase* clock = nullptr;
+    std::function<void(console::audio::AudioOutput&, console::Duration until)> play_until{};
 };
 
 // Prints what it found; 0 when the notes went through a sound device, 1 when they could not.

@@ -6,96 +6,39 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "console/audio/silent_sink.hpp"
+#include "console/clock.hpp"
+#include "tests/audio/fake_driver.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// The check plays on the machine's clock, so its device does too: one that asks for a block every
-// block's time from its first, which comes `first_block_after` after it starts, from a thread of
-// its own.
-class ClockedDevice final : public console::audio::Output {
-  public:
-    ClockedDevice(const console::audio::OutputRequest& request, std::chrono::milliseconds first,
-                  std::atomic<std::uint64_t>& blocks)
-        : request_(request), first_(first), blocks_(blocks) {}
-    ~ClockedDevice() override {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        cv_.notify_all();
-        if (thread_.joinable()) thread_.join();
-    }
-    ClockedDevice(const ClockedDevice&) = delete;
-    ClockedDevice& operator=(const ClockedDevice&) = delete;
-    void start() override {
-        thread_ = std::thread([this] {
-            std::vector<float> buffer(request_.frames);
-            const auto block = std::chrono::nanoseconds(
-                1'000'000'000LL * static_cast<long long>(request_.frames) / request_.rate);
-            auto due = std::chrono::steady_clock::now() + first_;
-            std::unique_lock lock(mutex_);
-            while (!cv_.wait_until(lock, due, [this] { return stop_; })) {
-                request_.fill(buffer.data(), buffer.size());
-                ++blocks_;
-                due += block;
-            }
-        });
-    }
-    bool lost() const override { return false; }
-    int rate() const override { return request_.rate; }
-    std::size_t block() const override { return request_.frames; }
-    std::string name() const override { return "fake: test device"; }
-
-  private:
-    console::audio::OutputRequest request_;
-    std::chrono::milliseconds first_;
-    std::atomic<std::uint64_t>& blocks_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool stop_ = false;
-    std::thread thread_;
-};
-
-struct ClockedDriver final : console::audio::Driver {
-    bool refuse = false;
-    std::chrono::milliseconds first_block_after{0};
-    std::atomic<std::uint64_t> blocks{0};
-    std::unique_ptr<console::audio::Output> open(const console::audio::OutputRequest& request,
-                                                 std::string& why) override {
-        if (refuse) {
-            why = "fake: refused";
-            return nullptr;
-        }
-        return std::make_unique<ClockedDevice>(request, first_block_after, blocks);
-    }
-};
 
 struct CheckRun {
     int status;
     std::string said;
 };
 
-CheckRun check(const std::shared_ptr<ClockedDriver>& driver, console::Duration grace,
+// The check on virtual time, through the fake device, which asks for its blocks at their moments
+// as the check's waits play the clock forward.
+CheckRun check(const std::shared_ptr<audio_test::FakeDriver>& driver, console::Duration grace,
                std::chrono::milliseconds patience) {
     std::FILE* out = std::tmpfile();
     EXPECT_NE(out, nullptr);
+    console::SimTimebase clock;
     app::SoundCheckSetup setup;
-    setup.drivers = {driver, std::make_shared<console::audio::SilentDriver>()};
+    setup.drivers = audio_test::FakeDriver::with_sink(driver);
     setup.audio.start_grace = grace;
+    setup.audio.own_thread = false;
     setup.patience = patience;
     setup.out = out;
+    setup.clock = &clock;
+    setup.play_until = [&](console::audio::AudioOutput& output, console::Duration until) {
+        audio_test::play_until(clock, output, driver.get(), until);
+    };
     CheckRun run{app::sound_check(app::Options{}, setup), ""};
     std::rewind(out);
     char buffer[512];
@@ -127,14 +70,14 @@ TEST(SoundCheck, SucceedsOnlyWhenTheDeviceAskedForTheNotes) {
          "sound check: no sound device (fake: refused); the game plays silently\n"},
     };
     for (const Case& c : cases) {
-        auto driver = std::make_shared<ClockedDriver>();
+        auto driver = std::make_shared<audio_test::FakeDriver>();
         driver->refuse = c.device == Device::refuses;
-        if (c.device == Device::never_asks) driver->first_block_after = 1h;
+        if (c.device == Device::never_asks) driver->slow_start_ms = 3'600'000;  // an hour
         const CheckRun run = check(driver, c.grace, c.patience);
         EXPECT_EQ(run.status, c.status) << c.what << ": " << run.said;
         EXPECT_NE(run.said.find(c.says), std::string::npos) << c.what << ": " << run.said;
         if (c.device == Device::plays) {
-            EXPECT_GT(driver->blocks.load(), 0u) << c.what;
+            EXPECT_GT(driver->blocks, 0u) << c.what;
         }
     }
 }
