@@ -25,8 +25,10 @@ const ticks = [79, 79, 79, 39, 39, 39, 79, 79, 79, 79, 79, 39, 79, 79, 79, 79];
 const want = [...tune, ...tune], lengths = [...ticks, ...ticks];
 // On a loaded machine the output may drop late sound or run dry; it says where in the recording
 // (`marks`). A note with a mark inside (or just before it: the rest of a quantum after running
-// dry) is not judged, and after a mark the tune may go on further along (notes taken away
-// whole); every other note must be the tune's next one, whole and at its pitch.
+// dry) is not judged. The notes between two marks are a run: the first run must be the tune from
+// its start, and a run after a mark the tune's next notes from wherever it goes on (notes taken
+// away whole, how many not known: the first place at which the whole run fits). Every note of a
+// run must be the tune's next one, whole and at its pitch.
 const at = marks.map((m) => m / rate);
 const touched = (n) => at.some((t) => t >= n.start - 0.003 && t <= n.start + n.length + 0.0005);
 const marked = (from, to) => at.some((t) => t > from && t < to);
@@ -35,31 +37,59 @@ const fits = (n, w) => {
   const seconds = (lengths[w] * 2048) / 1193180;
   return n.hz >= exact * 0.998 && n.hz <= exact * 1.002 && Math.abs(n.length - seconds) <= 1 / exact + 0.001;
 };
-const bad = [];
-let w = 0, judged = 0, skipped = 0, excused = false, end = -Infinity;
-for (let i = 0; i < notes.length && w < want.length; ++i) {
-  const n = notes[i];
-  excused = excused || marked(end, n.start);
+const runs = [];
+let run = { notes: [], afterMark: false }, end = -Infinity, skipped = 0;
+for (const n of notes) {
+  const cut = touched(n) || marked(end, n.start);
   end = n.start + n.length;
-  if (touched(n)) { excused = true; skipped++; w++; continue; }  // what is left of one note at least
-  let k = w;
-  if (excused) while (k < want.length && !fits(n, k)) ++k;
-  judged++;
-  if (k < want.length && fits(n, k)) { w = k + 1; excused = false; continue; }
-  const exact = 1193180 / Math.floor(1193180 / want[w]);
-  const seconds = (lengths[w] * 2048) / 1193180;
-  bad.push(`note ${w + 1} at ${n.start.toFixed(3)} s: ${n.hz.toFixed(2)} Hz, ${n.length.toFixed(4)} s long, expected ` +
-           `${exact.toFixed(2)} Hz, ${seconds.toFixed(4)} s`);
-  w++;
+  if (cut) {
+    if (run.notes.length) runs.push(run);
+    run = { notes: [], afterMark: true };
+  }
+  if (touched(n)) skipped++;
+  else run.notes.push(n);
 }
-if (w < want.length && !excused && !marked(end, Infinity))
+if (run.notes.length) runs.push(run);
+// Whether a run's notes, as far as the tune goes, are the tune's from its note k on.
+const fitsFrom = (r, k) => r.notes.every((n, i) => k + i >= want.length || fits(n, k + i));
+const bad = [];
+let w = 0, judged = 0;
+for (const r of runs) {
+  if (w >= want.length) break;
+  let k = w;
+  if (r.afterMark) while (k < want.length && !fitsFrom(r, k)) ++k;
+  if (k < want.length && fitsFrom(r, k)) {
+    judged += Math.min(r.notes.length, want.length - k);
+    w = Math.min(k + r.notes.length, want.length);
+    continue;
+  }
+  // Not the tune: each note that differs from it is named, where most of the run fits.
+  const fitting = (from) => r.notes.filter((n, i) => from + i < want.length && fits(n, from + i)).length;
+  k = w;
+  if (r.afterMark) {
+    for (let from = w + 1; from < want.length; ++from) if (fitting(from) > fitting(k)) k = from;
+  }
+  r.notes.forEach((n, i) => {
+    if (k + i >= want.length || fits(n, k + i)) return;
+    const exact = 1193180 / Math.floor(1193180 / want[k + i]);
+    const seconds = (lengths[k + i] * 2048) / 1193180;
+    bad.push(`note ${k + i + 1}${r.afterMark ? ' (after a drop or an underrun)' : ''} at ` +
+             `${n.start.toFixed(3)} s: ${n.hz.toFixed(2)} Hz, ${n.length.toFixed(4)} s long, expected ` +
+             `${exact.toFixed(2)} Hz, ${seconds.toFixed(4)} s`);
+  });
+  w = Math.min(k + r.notes.length, want.length);
+}
+if (w < want.length && !(notes.length && touched(notes[notes.length - 1])) && !marked(end, Infinity))
   bad.push(`${w} notes of the tune recorded, expected ${want.length}`);
 if (judged < tune.length) bad.push(`only ${judged} notes could be judged (${skipped} touched by dropped sound or an output run dry)`);
 if (bad.length) fail(`the worklet did not receive the intro tune twice (${rate} Hz):\n${bad.join('\n')}\n` +
+                     `marks at ${at.map((t) => t.toFixed(4)).join(' ') || 'none'} s; the notes:\n` +
                      notes.slice(0, 40).map((n) => `${n.start.toFixed(4)} ${n.length.toFixed(4)} ${n.hz.toFixed(2)}`).join('\n'));
 const stats = await page.evaluate(() => window.dotvore.stats());
 const lead = (await page.evaluate(() => window.dotvore.state())).lead;
-console.log(`${notes.length} notes at ${rate} Hz (${skipped} touched by ${marks.length} drops or underruns); lead ${Math.round(lead * 1000)} ms, underruns ${stats.underruns}, dropped ${stats.dropped} frames`);
+console.log(`${notes.length} notes at ${rate} Hz (${skipped} touched by ${marks.length} drops or underruns, ` +
+            `${judged} judged in runs of ${runs.map((r) => r.notes.length).join(', ')}); lead ` +
+            `${Math.round(lead * 1000)} ms, underruns ${stats.underruns}, dropped ${stats.dropped} frames`);
 if (errors.length) fail('errors on the page: ' + errors.join('; '));
 console.log('PASS');
 process.exit(0);
