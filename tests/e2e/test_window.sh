@@ -3,7 +3,7 @@
 # The window under a private Xvfb: its pixels are read back cell by cell against the VGA font
 # (window_cells) and must give the Screen the game draws: the prompt with the cursor after it,
 # the playfield of the map in grey with the flashing dots light green in one blink half and black
-# in the other, the title in bright white. Arrows move the face; Ctrl-C and the close button end
+# in the other, the title in bright white. Arrows move the face both ways; Ctrl-C and the close button end
 # with status 0 and "*Break*", SIGTERM with 143. Without a display the window is refused with one
 # line and status 1.
 set -u
@@ -132,28 +132,62 @@ done
 [[ -n "$lit" ]] || fail "the flashing dots never showed light green"
 [[ -n "$dark" ]] || fail "the flashing dots never went dark"
 
-### Arrows move the face: left, then right.
-capture
-read -r start_row start_col <<<"$(face)"
-[[ -n "${start_row:-}" ]] || fail "no face on the playfield"
-keys Left
-moved=""
-for _ in $(seq 50); do
+### Arrows move the face: one way along its row, then back. The first way is away from the
+### nearer chaser on that row: a chaser out of the box early (a loaded machine) would otherwise
+### catch the face before a picture shows it moved. A picture counts only while no life is lost, so
+### a face caught and put back at its start is never taken for a move; a catch means another try.
+lives_now() { glyph_row 25 | grep -o "☺" | wc -l; }
+# beyond WAY FROM TO: whether column TO lies beyond FROM in the direction of the key WAY.
+beyond() { if [[ "$1" == Left ]]; then (($3 < $2)); else (($3 > $2)); fi; }
+# follow KEY ROW FROM: presses KEY and waits for the face on ROW beyond column FROM, setting `got`;
+# 0 when seen, 1 when not, 2 when a life was lost meanwhile.
+follow() {
+    local r c
+    keys "$1"
+    got=""
+    for _ in $(seq 50); do
+        capture
+        (($(lives_now) == lives)) || return 2
+        read -r r c <<<"$(face)"
+        if [[ -n "${r:-}" && "$r" == "$2" ]] && beyond "$1" "$3" "$c"; then got=$c; return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+for attempt in 1 2 3; do
     capture
-    read -r r c <<<"$(face)"
-    if [[ -n "${r:-}" && "$r" == "$start_row" ]] && ((c < start_col)); then moved=$c; break; fi
-    sleep 0.1
+    read -r start_row start_col <<<"$(face)"
+    [[ -n "${start_row:-}" ]] || fail "no face on the playfield"
+    lives=$(lives_now)
+    row_now=$(glyph_row "$start_row")
+    left_gap=999 right_gap=999
+    for ((i = 0; i < ${#row_now}; i++)); do
+        [[ "${row_now:i:1}" == [♥♦♣♠] ]] || continue
+        d=$((start_col - 1 - i))
+        ((d > 0 && d < left_gap)) && left_gap=$d
+        ((d < 0 && -d < right_gap)) && right_gap=$((-d))
+    done
+    if ((left_gap < right_gap)); then first=Right second=Left; else first=Left second=Right; fi
+    follow "$first" "$start_row" "$start_col"
+    rc=$?
+    ((rc == 1)) && fail "$first did not move the face from $start_row $start_col"
+    key=$first
+    if ((rc == 0)); then
+        moved=$got key=$second
+        follow "$second" "$start_row" "$moved"
+        rc=$?
+        ((rc == 1)) && fail "$second did not move the face back from $start_row $moved"
+        ((rc == 0)) && break
+    fi
+    echo "try $attempt: the face was caught while the arrows were tried; again once it is back"
+    ((attempt < 3)) || fail "the face was caught in each of three tries of the arrows, the last before a picture showed $key moving it"
+    # The catch's sequence ends and the face is back at its start.
+    for _ in $(seq 50); do
+        capture
+        [[ -n "$(face)" ]] && break
+        sleep 0.1
+    done
 done
-[[ -n "$moved" ]] || fail "Left did not move the face from $start_row $start_col"
-keys Right
-back=""
-for _ in $(seq 50); do
-    capture
-    read -r r c <<<"$(face)"
-    if [[ -n "${r:-}" && "$r" == "$start_row" ]] && ((c > moved)); then back=$c; break; fi
-    sleep 0.1
-done
-[[ -n "$back" ]] || fail "Right did not move the face back from $start_row $moved"
 
 ### Ctrl-C ends the game: "*Break*", status 0.
 keys ctrl+c
