@@ -143,19 +143,32 @@ start_weston() {
 # environment changed by the `env` arguments in the array GAME_ENV.
 GAME_ENV=()
 window_game() {
+    GAME_ARGS=("$@")
     env "${GAME_ENV[@]}" "$BIN" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" &
     GAME=$!
 }
 
 # game_window: the game's X window, once it is shown; sets WIN. Only a window of the game's own
 # process counts: a loaded X server may still show the window of a game that has just ended.
+# A window manager that has only just started has been seen (with many X servers starting at
+# once) to lose the request to show a new window: the game then waits inside SDL for ever, its
+# window made but never shown, while openbox sits idle. Such a game is ended and started again,
+# with the same arguments, at most twice.
 game_window() {
-    WIN=""
-    for _ in $(seq 200); do
-        WIN=$(xdotool search --all --pid "$GAME" --name '^DOTVORE$' 2>/dev/null | head -1)
-        [[ -n "$WIN" ]] && xwininfo -id "$WIN" 2>/dev/null | grep -q IsViewable && return 0
-        kill -0 "$GAME" 2>/dev/null || fail "the game ended before its window opened"
-        sleep 0.05
+    local try
+    for try in 0 1 2; do
+        WIN=""
+        for _ in $(seq 200); do
+            WIN=$(xdotool search --all --pid "$GAME" --name '^DOTVORE$' 2>/dev/null | head -1)
+            [[ -n "$WIN" ]] && xwininfo -id "$WIN" 2>/dev/null | grep -q IsViewable && return 0
+            kill -0 "$GAME" 2>/dev/null || fail "the game ended before its window opened"
+            sleep 0.05
+        done
+        [[ -n "$WIN" && -n "${WM:-}" ]] || break
+        echo "the window manager never showed the game's window $WIN; the game is started again"
+        kill -KILL "$GAME" 2>/dev/null
+        wait "$GAME" 2>/dev/null
+        window_game "${GAME_ARGS[@]}"
     done
     fail "no window appeared"
 }
