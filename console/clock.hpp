@@ -36,8 +36,12 @@ class Timebase {
     // The local time of day, with hundredths, read once.
     virtual TimeOfDay time_of_day() = 0;
     // Sleeps until `deadline` (on the monotonic clock) or until wake() is called, whichever comes
-    // first. A wake() made while nobody waits cuts the next wait short.
+    // first; Duration::max() is no deadline. A wake() made while nobody waits cuts the next wait
+    // short.
     virtual void wait_until(Duration deadline) = 0;
+    // Sleeps until wake() is called (a key, a break request), however long that takes: a wait for
+    // the player wakes for nothing else.
+    virtual void wait_for_key() { wait_until(Duration::max()); }
     // Ends the current (or next) wait at once. Safe from any thread.
     virtual void wake() = 0;
 
@@ -95,6 +99,9 @@ class SimTimebase final : public Timebase {
     // Throws std::logic_error for a wait that could never end (no deadline, nothing scheduled):
     // a test that forgot to type a key fails instead of hanging.
     void wait_until(Duration deadline) override;
+    // Moves virtual time on by a second (or to the first scheduled action before that): its
+    // listeners, scripted players among them, see the time pass while the game waits for them.
+    void wait_for_key() override { wait_until(now_ + std::chrono::seconds(1)); }
     void wake() override { woken_ = true; }
 
     // Moves virtual time forward by `d` at once (listeners and due actions run).

@@ -57,6 +57,11 @@ TimeOfDay local_time_of_day() {
 void RealTimebase::wait_until(Duration deadline) {
     about_to_sleep(deadline);
     std::unique_lock lock(mutex_);
+    if (deadline == Duration::max()) {
+        cv_.wait(lock, [this] { return woken_; });
+        woken_ = false;
+        return;
+    }
     const auto until = std::chrono::steady_clock::time_point(
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(deadline));
     cv_.wait_until(lock, until, [this] { return woken_; });

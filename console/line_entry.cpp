@@ -11,10 +11,6 @@ namespace console {
 
 namespace {
 
-// The line entry sleeps in steps of this length: a key press cuts a step short, and on virtual
-// time each step just moves the clock on.
-constexpr Duration entry_wait_step = std::chrono::seconds(1);
-
 // Characters the line entry stores: everything shown as a picture except control codes and DEL.
 bool takes_character(std::uint8_t code) {
     return code >= 32 && code != 127;
@@ -49,7 +45,7 @@ std::string Keyboard::edit_entry() {
             screen_.show_cursor(true);
             while (!anything_waiting()) {
                 deliver_key_event();
-                timebase_.wait_until(timebase_.now() + entry_wait_step);
+                timebase_.wait_for_key();
             }
             screen_.show_cursor(false);
             continue;

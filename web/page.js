@@ -109,6 +109,8 @@
   // ---- Keys: queued for the game, which takes them before each slice of a wait. ----
   const keys = [];
   let wakeSleep = null;
+  // The longest delay a browser's timer takes (a signed 32-bit count of milliseconds).
+  const maxTimerDelay = 2 ** 31 - 1;
   function give(key, ctrl = false, alt = false, code = '', shift = false) {
     if (keys.length < 64) keys.push({ key, code, ctrl, alt, shift });
     if (wakeSleep) wakeSleep();
@@ -517,7 +519,8 @@
           resolve();
         };
         wakeSleep = () => done(true);
-        timer = setTimeout(() => done(false), ms);
+        // A wait with no deadline (a longer delay would fire at once) ends only when woken.
+        if (ms <= maxTimerDelay) timer = setTimeout(() => done(false), ms);
       });
     },
     // The next key that came, or undefined.

@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "console/console.hpp"
 #include "console/program_end.hpp"
 #include "tests/support/screen_text.hpp"
+#include "tests/support/threads.hpp"
 
 namespace console {
 namespace {
@@ -216,6 +221,62 @@ TEST(LineEntryBreak, BreakEndsTheEntry) {
         EXPECT_FALSE(screen.snapshot().cursor_visible);
         // The entry took the request.
         EXPECT_FALSE(sim.console.keyboard.break_requested());
+    }
+}
+
+// On the machine's clock the entry sleeps until a key comes, not in steps that wake it for
+// nothing: every wait it makes has no deadline. The keys come from another thread, as the
+// front ends' do, each once the entry sleeps.
+TEST(LineEntryRealTime, SleepsUntilAKeyWithNoDeadline) {
+    SKIP_WITHOUT_THREADS();
+    class Recording final : public Timebase {
+      public:
+        Duration now() override { return real_.now(); }
+        TimeOfDay time_of_day() override { return real_.time_of_day(); }
+        void wait_until(Duration deadline) override {
+            {
+                std::lock_guard lock(mutex_);
+                deadlines_.push_back(deadline);
+            }
+            waiting_.notify_all();
+            real_.wait_until(deadline);
+        }
+        void wake() override { real_.wake(); }
+
+        // Until the entry has made `n` waits (or, should it never, a while).
+        void await_waits(std::size_t n) {
+            std::unique_lock lock(mutex_);
+            waiting_.wait_for(lock, std::chrono::seconds(30),
+                              [&] { return deadlines_.size() >= n; });
+        }
+        std::vector<Duration> deadlines() {
+            std::lock_guard lock(mutex_);
+            return deadlines_;
+        }
+
+      private:
+        RealTimebase real_;
+        std::mutex mutex_;
+        std::condition_variable waiting_;
+        std::vector<Duration> deadlines_;
+    };
+
+    Recording timebase;
+    Console console(timebase);
+    const std::string keys = "42\r";
+    std::thread player([&] {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            timebase.await_waits(i + 1);
+            console.keyboard.press(Keystroke::character(static_cast<std::uint8_t>(keys[i])));
+        }
+    });
+    const std::int16_t value = console.keyboard.input_integer();
+    player.join();
+    EXPECT_EQ(value, 42);
+    const std::vector<Duration> deadlines = timebase.deadlines();
+    ASSERT_GE(deadlines.size(), keys.size());
+    for (std::size_t i = 0; i < deadlines.size(); ++i) {
+        EXPECT_EQ(deadlines[i], Duration::max()) << "wait " << i << " has a deadline";
     }
 }
 

@@ -142,15 +142,16 @@ TEST(WebTimebase, TheEntryWaitsForKeysAsleepWithoutSpinning) {
             con.keyboard.press(console::Keystroke::character(static_cast<std::uint8_t>(c)));
         return WebTimebase::nothing_due;
     });
+    // The player thinks for 2.7 s before the first key.
     const std::string typed = "10000\r";
     for (std::size_t i = 0; i < typed.size(); ++i)
-        browser.key_at(1s + 700ms + 250ms * static_cast<int>(i), typed[i]);
+        browser.key_at(1s + 2700ms + 250ms * static_cast<int>(i), typed[i]);
 
     EXPECT_EQ(con.keyboard.input_integer(), 10000);
     const Duration waited = browser.now() - 1s;
-    EXPECT_EQ(waited, 700ms + 250ms * 5);
-    // The wait was given back to the browser whole, woken by each key alone.
-    EXPECT_LE(browser.slices.size(), typed.size() + 1);
+    EXPECT_EQ(waited, 2700ms + 250ms * 5);
+    // The wait was given back to the browser whole, with no deadline, woken by each key alone.
+    EXPECT_EQ(browser.slices.size(), typed.size());
 }
 
 }  // namespace
