@@ -2,11 +2,11 @@
 // Measures the web page in Debian's Chromium, headless: the page's size (the WebAssembly inside
 // it and the whole page, plain and gzipped), the time from opening it to the question, the CPU
 // share of one core of all of a browser's processes while the question waits and while a game
-// plays at a speed (with sound, then muted), side by side in the same run with three browsers
-// showing an empty page (one with a 10 ms timer loop, one with a requestAnimationFrame loop, one
-// that only blinks a cell as the cursor does: the least a page showing the question can do), and
-// the page's own counts over that game: waits that woke more than 4 ms late, and times the sound
-// output ran dry.
+// plays at a speed (with sound, then muted), side by side in the same run with browsers showing
+// an empty page (one with a 10 ms timer loop, one with a requestAnimationFrame loop, and three
+// that only blink the cursor's cell over the canvas, each another way: the least a page showing
+// the question can do), each browser's context switches a second, and the page's own counts
+// over that game: waits that woke more than 4 ms late, and times the sound output ran dry.
 //
 //   node bench/page-figures.mjs [--page build-web/dotvore.html] [--speed 10000] [--seconds 60]
 //                               [--screenshot FILE]
@@ -142,18 +142,43 @@ function browserTicks(main) {
   } catch { /* ended */ }
   return t;
 }
-// The CPU share of each browser over `ms`, all measured over the same time.
+// The context switches of each of a browser's threads so far, by thread id: how often it wakes.
+function browserSwitches(main) {
+  const by = new Map();
+  for (const pid of [main, ...processes(main).map((p) => p.pid)]) {
+    let tasks = [];
+    try { tasks = readdirSync(`/proc/${pid}/task`); } catch { continue; }
+    for (const t of tasks) {
+      try {
+        const status = readFileSync(`/proc/${pid}/task/${t}/status`, 'utf8');
+        by.set(t, Number(/\nvoluntary_ctxt_switches:\s+(\d+)/.exec(status)[1]) +
+                  Number(/nonvoluntary_ctxt_switches:\s+(\d+)/.exec(status)[1]));
+      } catch { /* ended meanwhile */ }
+    }
+  }
+  return by;
+}
+// The switches since `before` of the threads there now (a process that ended meanwhile, such as
+// an idle audio service, takes none of its own away from the others).
+function switchesSince(main, before) {
+  let n = 0;
+  for (const [t, count] of browserSwitches(main)) n += count - (before.get(t) || 0);
+  return n;
+}
+// The CPU share and context switches a second of each browser over `ms`, all measured over the
+// same time.
 async function sideBySide(browsers, ms, during) {
-  const before = browsers.map((b) => browserTicks(b.main));
+  const before = browsers.map((b) => [browserTicks(b.main), browserSwitches(b.main)]);
   const start = Date.now();
   const work = during ? during(start + ms) : null;
   await new Promise((r) => setTimeout(r, ms));
   await work;
   const elapsed = (Date.now() - start) / 1000;
-  return browsers.map((b, i) => `${b.name} ${((browserTicks(b.main) - before[i]) / tick / elapsed * 100).toFixed(2)} %`)
+  return browsers.map((b, i) => `${b.name} ${((browserTicks(b.main) - before[i][0]) / tick / elapsed * 100).toFixed(2)} % ` +
+                                `(${(switchesSince(b.main, before[i][1]) / elapsed).toFixed(0)}/s)`)
                  .join(', ');
 }
-// ---- The page, and two empty pages beside it ----
+// ---- The page, and the empty pages beside it ----
 const game = await launch();
 game.name = 'the game';
 const browser = game.browser;
@@ -167,8 +192,8 @@ await (await timer.browser.newPage({ viewport: { width: 1024, height: 820 } })).
   '<!DOCTYPE html><title>timer</title><script>(function f() { setTimeout(f, 10); })();</script>');
 await (await frames.browser.newPage({ viewport: { width: 1024, height: 820 } })).setContent(
   '<!DOCTYPE html><title>frames</title><script>(function f() { requestAnimationFrame(f); })();</script>');
-// The cursor's turns (every 133.5 ms) on a canvas of the game's shown size, drawn the cheapest
-// way found (a desynchronized canvas, drawn in the timer's task).
+// The cursor's turns (every 133.5 ms) on a canvas of the game's shown size set up as the game's
+// (desynchronized, no alpha): drawn into the canvas in the timer's task, the cheapest way found.
 const blink = await launch();
 blink.name = 'an empty page blinking a cell';
 await (await blink.browser.newPage({ viewport: { width: 1024, height: 820 } })).setContent(
@@ -176,7 +201,25 @@ await (await blink.browser.newPage({ viewport: { width: 1024, height: 820 } })).
   'const g = document.getElementById("c").getContext("2d", { alpha: false, desynchronized: true });' +
   'let on = false; (function f() { on = !on; g.fillStyle = on ? "#aaa" : "#000"; g.fillRect(12, 30, 12, 3);' +
   ' setTimeout(f, 133.5); })();</script>');
-const all = [game, timer, frames, blink];
+// The same turns shown by a box of its own over the same canvas (drawn once): blinking by a CSS
+// animation in steps (opacity, which the compositor runs without the page's script), and
+// toggled by the timer (one style change a turn).
+const overCanvas = '<canvas id="c" width="933" height="525" style="position: absolute; left: 0; top: 0"></canvas>' +
+  '<script>const g = document.getElementById("c").getContext("2d", { alpha: false, desynchronized: true });' +
+  'g.fillStyle = "#000"; g.fillRect(0, 0, 933, 525);</script>';
+const box = 'position: absolute; left: 12px; top: 30px; width: 12px; height: 3px; background: #aaa;';
+const blinkAnimated = await launch();
+blinkAnimated.name = 'an empty page blinking a box by a CSS steps() animation';
+await (await blinkAnimated.browser.newPage({ viewport: { width: 1024, height: 820 } })).setContent(
+  `<!DOCTYPE html><title>animated</title><style>@keyframes turn { 50% { opacity: 0 } }
+   #k { ${box} animation: turn 267ms step-end infinite; }</style>${overCanvas}<div id="k"></div>`);
+const blinkToggled = await launch();
+blinkToggled.name = 'an empty page blinking a box from a timer';
+await (await blinkToggled.browser.newPage({ viewport: { width: 1024, height: 820 } })).setContent(
+  `<!DOCTYPE html><title>toggled</title>${overCanvas}<div id="k" style="${box}"></div><script>` +
+  'const k = document.getElementById("k"); let on = true;' +
+  '(function f() { on = !on; k.style.visibility = on ? "visible" : "hidden"; setTimeout(f, 133.5); })();</script>');
+const all = [game, timer, frames, blink, blinkAnimated, blinkToggled];
 const question = () => {
   const s = window.dotvore && window.dotvore.row(1);
   return s && String.fromCharCode(...s).startsWith('How fast (0-30000)? ');
