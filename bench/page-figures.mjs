@@ -192,33 +192,12 @@ await (await timer.browser.newPage({ viewport: { width: 1024, height: 820 } })).
   '<!DOCTYPE html><title>timer</title><script>(function f() { setTimeout(f, 10); })();</script>');
 await (await frames.browser.newPage({ viewport: { width: 1024, height: 820 } })).setContent(
   '<!DOCTYPE html><title>frames</title><script>(function f() { requestAnimationFrame(f); })();</script>');
-// The cursor's turns (every 133.5 ms) on a canvas of the game's shown size set up as the game's
-// (desynchronized, no alpha): drawn into the canvas in the timer's task, the cheapest way found.
 const blink = await launch();
 blink.name = 'an empty page blinking a cell';
-await (await blink.browser.newPage({ viewport: { width: 1024, height: 820 } })).setContent(
-  '<!DOCTYPE html><title>blink</title><canvas id="c" width="933" height="525"></canvas><script>' +
-  'const g = document.getElementById("c").getContext("2d", { alpha: false, desynchronized: true });' +
-  'let on = false; (function f() { on = !on; g.fillStyle = on ? "#aaa" : "#000"; g.fillRect(12, 30, 12, 3);' +
-  ' setTimeout(f, 133.5); })();</script>');
-// The same turns shown by a box of its own over the same canvas (drawn once): blinking by a CSS
-// animation in steps (opacity, which the compositor runs without the page's script), and
-// toggled by the timer (one style change a turn).
-const overCanvas = '<canvas id="c" width="933" height="525" style="position: absolute; left: 0; top: 0"></canvas>' +
-  '<script>const g = document.getElementById("c").getContext("2d", { alpha: false, desynchronized: true });' +
-  'g.fillStyle = "#000"; g.fillRect(0, 0, 933, 525);</script>';
-const box = 'position: absolute; left: 12px; top: 30px; width: 12px; height: 3px; background: #aaa;';
 const blinkAnimated = await launch();
 blinkAnimated.name = 'an empty page blinking a box by a CSS steps() animation';
-await (await blinkAnimated.browser.newPage({ viewport: { width: 1024, height: 820 } })).setContent(
-  `<!DOCTYPE html><title>animated</title><style>@keyframes turn { 50% { opacity: 0 } }
-   #k { ${box} animation: turn 267ms step-end infinite; }</style>${overCanvas}<div id="k"></div>`);
 const blinkToggled = await launch();
 blinkToggled.name = 'an empty page blinking a box from a timer';
-await (await blinkToggled.browser.newPage({ viewport: { width: 1024, height: 820 } })).setContent(
-  `<!DOCTYPE html><title>toggled</title>${overCanvas}<div id="k" style="${box}"></div><script>` +
-  'const k = document.getElementById("k"); let on = true;' +
-  '(function f() { on = !on; k.style.visibility = on ? "visible" : "hidden"; setTimeout(f, 133.5); })();</script>');
 const all = [game, timer, frames, blink, blinkAnimated, blinkToggled];
 const question = () => {
   const s = window.dotvore && window.dotvore.row(1);
@@ -233,6 +212,30 @@ for (let i = 0; i < 5; ++i) {
 }
 times.sort((a, b) => a - b);
 console.log(`opening to the question: median ${times[2]} ms (of ${times.join(', ')} ms)`);
+
+// The cursor's turns (every 133.5 ms) on a canvas of the size the game's page shows, set up as
+// the game's (desynchronized, no alpha): drawn into the canvas in the timer's task, the cheapest
+// way found; and shown by a box of its own over the same canvas (drawn once), blinking by a CSS
+// animation in steps (opacity, which the compositor runs without the page's script), or toggled
+// by the timer (one style change a turn).
+const [shownW, shownH] = await page.evaluate(() => [document.getElementById('screen').width,
+                                                    document.getElementById('screen').height]);
+const shown = `<canvas id="c" width="${shownW}" height="${shownH}" style="position: absolute; left: 0; top: 0"></canvas>`;
+const shownContext = 'const g = document.getElementById("c").getContext("2d", { alpha: false, desynchronized: true });';
+await (await blink.browser.newPage({ viewport: { width: 1024, height: 820 } })).setContent(
+  `<!DOCTYPE html><title>blink</title>${shown}<script>${shownContext}` +
+  'let on = false; (function f() { on = !on; g.fillStyle = on ? "#aaa" : "#000"; g.fillRect(12, 30, 12, 3);' +
+  ' setTimeout(f, 133.5); })();</script>');
+const overCanvas = `${shown}<script>${shownContext} g.fillStyle = "#000"; g.fillRect(0, 0, ${shownW}, ${shownH});</script>`;
+const box = 'position: absolute; left: 12px; top: 30px; width: 12px; height: 3px; background: #aaa;';
+await (await blinkAnimated.browser.newPage({ viewport: { width: 1024, height: 820 } })).setContent(
+  `<!DOCTYPE html><title>animated</title><style>@keyframes turn { 50% { opacity: 0 } }
+   #k { ${box} animation: turn 267ms step-end infinite; }</style>${overCanvas}<div id="k"></div>`);
+await (await blinkToggled.browser.newPage({ viewport: { width: 1024, height: 820 } })).setContent(
+  `<!DOCTYPE html><title>toggled</title>${overCanvas}<div id="k" style="${box}"></div><script>` +
+  'const k = document.getElementById("k"); let on = true;' +
+  '(function f() { on = !on; k.style.visibility = on ? "visible" : "hidden"; setTimeout(f, 133.5); })();</script>');
+console.log(`the empty pages' canvas: ${shownW} x ${shownH}, as the game's page shows it`);
 
 await page.waitForTimeout(2000);
 const wait = Math.min(seconds, 20);
