@@ -4,9 +4,10 @@
 // share of one core of all of a browser's processes while the question waits and while a game
 // plays at a speed (with sound, then muted), side by side in the same run with browsers showing
 // an empty page (one with a 10 ms timer loop, one with a requestAnimationFrame loop, and three
-// that only blink the cursor's cell over the canvas, each another way: the least a page showing
-// the question can do), each browser's context switches a second, and the page's own counts
-// over that game: waits that woke more than 4 ms late, and times the sound output ran dry.
+// that only blink the cursor's cell on a canvas of the game's size, each another way: the least
+// a page showing the question can do), each browser's context switches a second, and the page's
+// own counts over that game: waits that woke more than 4 ms late, and times the sound output ran
+// dry.
 //
 //   node bench/page-figures.mjs [--page build-web/dotvore.html] [--speed 10000] [--seconds 60]
 //                               [--screenshot FILE]
