@@ -53,7 +53,10 @@ function processes(root) {
       const cmd = readFileSync(`/proc/${d}/cmdline`, 'utf8').replace(/\0/g, ' ');
       const type = (/--type=(\S+)/.exec(cmd) || [, 'browser'])[1];
       const sub = (/--utility-sub-type=(\S+)/.exec(cmd) || [, ''])[1];
-      all.push({ pid: Number(d), ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]),
+      // Its own time and that of its children it has reaped: a process that ends within a window
+      // hands its time to its parent instead of taking it out of the browser's sum.
+      const ticks = Number(fields[11]) + Number(fields[12]) + Number(fields[13]) + Number(fields[14]);
+      all.push({ pid: Number(d), ppid: Number(fields[1]), ticks,
                  kind: sub ? `${type} (${sub})` : type, chromium: cmd.includes('chrom') });
     } catch { /* gone meanwhile */ }
   }
@@ -139,7 +142,7 @@ function browserTicks(main) {
   try {
     const stat = readFileSync(`/proc/${main}/stat`, 'utf8');
     const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    t += Number(fields[11]) + Number(fields[12]);
+    t += Number(fields[11]) + Number(fields[12]) + Number(fields[13]) + Number(fields[14]);
   } catch { /* ended */ }
   return t;
 }
