@@ -195,6 +195,40 @@ std::optional<bool> x_full_screen(Display* display, ::Window window) {
     return found;
 }
 
+// Lets the X server's screensaver start again. Where no D-Bus screensaver service takes SDL's
+// request, SDL holds the saver off by suspending the X server's timer (MIT-SCREEN-SAVER, through
+// the libXss it loads); allowing it again, SDL asks D-Bus first, which holds no request to give
+// back and answers done, so the X server stays suspended for the rest of the program. The
+// suspension is lifted here on SDL's own connection: the server counts each client's
+// suspensions, and lifting one that client does not hold (SDL held the saver off through D-Bus)
+// does nothing.
+void x_allow_screensaver(Display* display) {
+    void* xss = dlopen("libXss.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    if (xss == nullptr) return;  // SDL never loaded it, so never suspended through it
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    using QueryExtension = Bool (*)(Display*, int*, int*);
+    using QueryVersion = Status (*)(Display*, int*, int*);
+    using Suspend = void (*)(Display*, Bool);
+    using Flush = int (*)(Display*);
+    auto query_extension =
+        reinterpret_cast<QueryExtension>(dlsym(xss, "XScreenSaverQueryExtension"));
+    auto query_version = reinterpret_cast<QueryVersion>(dlsym(xss, "XScreenSaverQueryVersion"));
+    auto suspend = reinterpret_cast<Suspend>(dlsym(xss, "XScreenSaverSuspend"));
+    auto flush = x11 != nullptr ? reinterpret_cast<Flush>(dlsym(x11, "XFlush")) : nullptr;
+    dlclose(xss);
+    if (x11 != nullptr) dlclose(x11);
+    if (query_extension == nullptr || query_version == nullptr || suspend == nullptr) return;
+    // A server without the request (before version 1.1) was never suspended; asking it would
+    // have Xlib print that the extension is missing.
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    if (!query_extension(display, &event_base, &error_base) ||
+        !query_version(display, &major, &minor) || major < 1 || (major == 1 && minor < 1)) {
+        return;
+    }
+    suspend(display, False);
+    if (flush != nullptr) flush(display);
+}
+
 }  // namespace
 
 bool x_error_is_fault(int error_code, unsigned long resource, unsigned long own_window,
@@ -590,7 +624,17 @@ void Window::draw(bool whole) {
     const ScreenSnapshot snapshot = screen_.snapshot();
     // The desktop may blank the screen while the game waits for the player, not while it plays.
     if (const bool allowed = screensaver_allowed(snapshot); allowed != screensaver_allowed_) {
-        allowed ? SDL_EnableScreenSaver() : SDL_DisableScreenSaver();
+        if (allowed) {
+            SDL_EnableScreenSaver();
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE &&
+                info.subsystem == SDL_SYSWM_X11 && info.info.x11.display != nullptr) {
+                x_allow_screensaver(info.info.x11.display);
+            }
+        } else {
+            SDL_DisableScreenSaver();
+        }
         screensaver_allowed_ = allowed;
     }
     if (whole) picture_.invalidate();

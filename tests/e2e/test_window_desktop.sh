@@ -2,11 +2,12 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The window under a window manager (openbox in a private Xvfb), as on a desktop: closing it as the
 # desktop does (wmctrl -c) ends with "*Break*" and status 0 at the speed entry and in play, with
-# nothing on standard error; the screensaver may start at the speed entry but not in play (the
-# X server's own, read with the screensaver extension); full screen made by the desktop is left
-# with one Alt+Enter, and entered with one after the desktop left it; in full screen the pointer
-# hides while the mouse is still and comes back when it moves; the window's icon (_NET_WM_ICON)
-# holds the installed 32 x 32 icon pixel for pixel. bench/window-closes repeats the closes.
+# nothing on standard error; the screensaver may start at the speed entry and at the question
+# after a game, but not in play (the X server's own, read with the screensaver extension); full
+# screen made by the desktop is left with one Alt+Enter, and entered with one after the desktop
+# left it; in full screen the pointer hides while the mouse is still and comes back when it
+# moves; the window's icon (_NET_WM_ICON) holds the installed 32 x 32 icon pixel for pixel.
+# bench/window-closes repeats the closes.
 # Arguments: the game, then (as every end-to-end test gets them) wav_notes, pane_cells,
 # window_cells, close_window, pane_cell; $7 names one case (closes-at-entry, closes-in-play,
 # screensaver, full-screen: the pointer and the icon too), or lists them ("a,b,c"), as ctest does:
@@ -54,22 +55,29 @@ closes() {
 if wanted closes-at-entry; then closes entry entry entry; fi
 if wanted closes-in-play; then closes play play; fi
 
-### The screensaver may start at the speed entry, and is held off while a game is in play.
-screensaver() {
-    window_game --window --mute
-    game_window
+### The screensaver may start at the speed entry and at "Play again???", and is held off while a
+### game is in play.
+# saver_starts WHERE: within 30 s for a 1 s timeout, the timeout set again every 3 s: the server
+# does not start its timer while the saver is held off (as the game's first frame may hold it,
+# drawn before the entry's cursor shows), nor when it is allowed again, but only when it is set
+# or a key is pressed.
+saver_starts() {
+    local i
     "$SAVER" 1 || fail "cannot set the X server's screensaver"
-    # Up to 30 s for a 1 s timeout, the timeout set again every 3 s: the server does not start
-    # its timer while the saver is held off (as SDL holds it from its start until the game's
-    # first frame allows it), nor when it is allowed again, but only when it is set or a key is
-    # pressed; set just before the game's first frame, it never started.
     for i in $(seq 300); do
-        [[ "$("$SAVER")" == on ]] && break
+        [[ "$("$SAVER")" == on ]] && return 0
         ((i % 30)) || "$SAVER" 1
         sleep 0.1
     done
-    [[ "$("$SAVER")" == on ]] || fail "the screensaver never started at the speed entry"
-    type_keys 10000
+    fail "the screensaver never started $1"
+}
+screensaver() {
+    window_game --window --mute
+    game_window
+    saver_starts "at the speed entry"
+    # A standing player at this speed loses the three lives in about 7 s on a quiet machine:
+    # time enough to watch the saver held off in play, and soon at the question.
+    type_keys 3000
     keys Return
     xdotool windowsize "$WIN" 720 400
     # From the speed typed to the playfield, and twice the screensaver's time without input after.
@@ -81,9 +89,14 @@ screensaver() {
     done
     sleep 2
     [[ "$("$SAVER")" == off ]] || fail "the screensaver started while a game was in play"
-    "$SAVER" 0  # off again: it would hide the pointer below
-    keys ctrl+c
-    window_exit 0 "*Break*"
+    # Once a game has held the saver off, the question lets it start again. Off while the
+    # question is looked for: a saver that started first would hide the window from the capture.
+    "$SAVER" 0
+    wait_row 25 'Play again\?\?\?' 240
+    saver_starts 'at "Play again???"'
+    "$SAVER" 0  # off again before the answer
+    type_keys n
+    window_exit 0 "...Hope you had a good time"
 }
 if wanted screensaver; then screensaver; fi
 
