@@ -73,7 +73,8 @@ pulse_start() {
 pulse_stop() {
     [[ -n "$PULSE_PID" ]] || return 0
     kill "-${1:-KILL}" "$PULSE_PID" 2>/dev/null
-    wait "$PULSE_PID" 2>/dev/null
+    # Its status is the signal's: no failure of the caller's (a script under set -e ends there).
+    wait "$PULSE_PID" 2>/dev/null || true
     PULSE_PID=""
 }
 
@@ -101,7 +102,7 @@ pulse_record_stop() {
         sleep 0.05
     done
     kill -TERM "$PULSE_REC_PID" 2>/dev/null
-    wait "$PULSE_REC_PID" 2>/dev/null
+    wait "$PULSE_REC_PID" 2>/dev/null || true
     PULSE_REC_PID=""
 }
 
